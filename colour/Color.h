@@ -26,6 +26,11 @@ namespace ColorIdent {
 constexpr TColor System(std::uint8_t Index) noexcept { return static_cast<TColor>(0x80000000u + Index); }
 }  // namespace ColorIdent
 
+// The named colours that code refers to by name.
+inline constexpr TColor clBtnFace = ColorIdent::System(15);
+inline constexpr TColor clWindow = ColorIdent::System(5);
+inline constexpr TColor clWindowText = ColorIdent::System(8);
+
 // The named colours, searched from the first row to the last. No two rows share a value, and no
 // two names are equal even ignoring letter case.
 inline constexpr std::array<TIdentMapEntry, 49> ColorIdentTable{{
@@ -53,7 +58,7 @@ inline constexpr std::array<TIdentMapEntry, 49> ColorIdentTable{{
     {ColorIdent::System(2), "clActiveCaption"},
     {ColorIdent::System(12), "clAppWorkSpace"},
     {ColorIdent::System(1), "clBackground"},
-    {ColorIdent::System(15), "clBtnFace"},
+    {clBtnFace, "clBtnFace"},
     {ColorIdent::System(20), "clBtnHighlight"},
     {ColorIdent::System(16), "clBtnShadow"},
     {ColorIdent::System(18), "clBtnText"},
@@ -75,9 +80,9 @@ inline constexpr std::array<TIdentMapEntry, 49> ColorIdentTable{{
     {ColorIdent::System(0), "clScrollBar"},
     {ColorIdent::System(21), "cl3DDkShadow"},
     {ColorIdent::System(22), "cl3DLight"},
-    {ColorIdent::System(5), "clWindow"},
+    {clWindow, "clWindow"},
     {ColorIdent::System(6), "clWindowFrame"},
-    {ColorIdent::System(8), "clWindowText"},
+    {clWindowText, "clWindowText"},
 }};
 
 // The name of the row whose value equals Color, exactly as stored; nothing when no row has it.

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Component.h"
+
+#include <exception>
+#include <functional>
+#include <string>
+
+class TForm;
+
+// The application object: owns the forms, runs the message loop and shows the errors that
+// handlers raise.
+class TApplication : public TComponent {
+public:
+    TApplication();
+    ~TApplication() override;
+
+    // Nothing to prepare in this program.
+    void Initialize() {}
+
+    // Constructs a form of class T, owned by the application, and stores it in Reference. The
+    // first form created becomes the main form.
+    template <class T>
+    void CreateForm(T*& Reference) {
+        Reference = new T(this);
+        if (!FMainForm) FMainForm = Reference;
+    }
+
+    TForm* MainForm() const { return FMainForm; }
+
+    // Shows the main form and handles messages until the application is told to terminate.
+    void Run();
+    void Terminate();
+
+    // The executable's file name without directory and extension, first letter as it is and the
+    // rest in lower case.
+    const std::string& Title() const { return FTitle; }
+
+    // The one dispatch point of handlers: runs Handler and shows whatever it raises.
+    void Dispatch(const std::function<void()>& Handler);
+
+    // The default error display: a modal box with the message, an error icon and OK.
+    void ShowException(const std::exception& Error);
+
+private:
+    friend class TForm;
+    void FormDestroyed(TForm* Form);
+
+    TForm* FMainForm = nullptr;
+    std::string FTitle;
+};
+
+extern TApplication* Application;
+
+// The message as the error display shows it: with a "." appended when it is not empty and its
+// last character sorts after ".".
+std::string DisplayMessage(std::string Message);
+
+// The class of an error as the start-up error box names it.
+std::string ErrorClassName(const std::exception& Error);
+
+// The program's start-up, run and shut-down: checks that there is a display to open, starts the
+// window system and the application object, runs Program, and finishes in the reverse order.
+// Returns the process's exit code: 0, or 1 when the start-up failed; the failure is shown in a
+// box captioned "Application Error", or on standard error when no display can be opened.
+int RunProgram(const std::function<void()>& Program);

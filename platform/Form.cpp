@@ -1,0 +1,177 @@
+#include "Form.h"
+
+#include "Application.h"
+#include "qt/ColorMap.h"
+#include "qt/FormReader.h"
+
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QWidget>
+
+#include <algorithm>
+
+// The form's top-level window. It places its outer frame once the window system has drawn one,
+// and tells the form when the user closes it.
+class TFormView final : public QWidget {
+public:
+    explicit TFormView(TForm& Form) : FForm(Form) {}
+
+protected:
+    bool event(QEvent* Event) override {
+        const bool Handled = QWidget::event(Event);
+        switch (Event->type()) {
+            case QEvent::Show:
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::WindowActivate:
+                if (!FForm.FFramePlaced) FForm.PlaceFrame();
+                break;
+            default: break;
+        }
+        return Handled;
+    }
+
+    void closeEvent(QCloseEvent* Event) override {
+        Event->accept();
+        if (Application && Application->MainForm() == &FForm) Application->Terminate();
+    }
+
+private:
+    TForm& FForm;
+};
+
+TForm::TForm(TComponent* AOwner) : TControl(AOwner, nullptr) {
+    FWidget = new TFormView(*this);
+    FWidget->setAttribute(Qt::WA_QuitOnClose, false);
+    FWidget->setAutoFillBackground(true);
+    Property("Caption", &TForm::SetCaption, ReadString);
+    Property("Color", &TForm::SetColor, ReadColor);
+    Property("Font.Charset", [this](const TPropertyValue& Value, const TPropertyContext&) {
+        if (Value.Kind != TPropertyValue::TKind::Identifier || Value.Text != "DEFAULT_CHARSET")
+            throw EPropertyError("expected DEFAULT_CHARSET");
+        FFont.Charset = TFontCharset::Default;
+    });
+    Property("Font.Color", [this](const TPropertyValue& Value, const TPropertyContext&) {
+        FFont.Color = ReadColor(Value);
+        ApplyFont();
+    });
+    Property("Font.Height", [this](const TPropertyValue& Value, const TPropertyContext&) {
+        const int Height = ReadInteger(Value);
+        if (Height == 0 || Height < -1000 || Height > 1000) throw EPropertyError("font height out of range");
+        FFont.Height = Height;
+        ApplyFont();
+    });
+    Property("Font.Name", [this](const TPropertyValue& Value, const TPropertyContext&) {
+        FFont.Name = ReadString(Value);
+        ApplyFont();
+    });
+    Property("Font.Style", [this](const TPropertyValue& Value, const TPropertyContext&) {
+        if (Value.Kind != TPropertyValue::TKind::Set) throw EPropertyError("expected a set of font styles");
+        TFont Font = FFont;
+        Font.Bold = Font.Italic = Font.Underline = Font.StrikeOut = false;
+        for (const std::string& Style : Value.Items) {
+            if (Style == "fsBold") Font.Bold = true;
+            else if (Style == "fsItalic") Font.Italic = true;
+            else if (Style == "fsUnderline") Font.Underline = true;
+            else if (Style == "fsStrikeOut") Font.StrikeOut = true;
+            else throw EPropertyError("unknown font style '" + Style + "'");
+        }
+        FFont = Font;
+        ApplyFont();
+    });
+    Property("OldCreateOrder", [this](const TPropertyValue& Value, const TPropertyContext&) { FOldCreateOrder = ReadBoolean(Value); });
+    Property("PixelsPerInch", [this](const TPropertyValue& Value, const TPropertyContext&) {
+        const int Ppi = ReadInteger(Value);
+        if (Ppi <= 0) throw EPropertyError("pixels per inch must be positive");
+        FPixelsPerInch = Ppi;
+    });
+    Property("TextHeight", [this](const TPropertyValue& Value, const TPropertyContext&) {
+        const int Height = ReadInteger(Value);
+        if (Height <= 0) throw EPropertyError("text height must be positive");
+        FTextHeight = Height;
+    });
+    SetColor(FColor);
+    ApplyFont();
+}
+
+TForm::~TForm() {
+    if (Application) Application->FormDestroyed(this);
+}
+
+std::string TForm::Caption() const { return FWidget->windowTitle().toStdString(); }
+
+void TForm::SetCaption(std::string Value) { FWidget->setWindowTitle(QString::fromStdString(Value)); }
+
+void TForm::SetColor(TColor Value) {
+    FColor = Value;
+    QPalette Palette = FWidget->palette();
+    Palette.setColor(QPalette::Window, ToQColor(FColor, Palette));
+    FWidget->setPalette(Palette);
+}
+
+void TForm::ApplyFont() {
+    QFont Font(QString::fromStdString(FFont.Name));
+    // A negative height is the characters' height; a positive one includes the line spacing.
+    Font.setPixelSize(FFont.Height < 0 ? -FFont.Height : std::max(1, FFont.Height * 4 / 5));
+    Font.setBold(FFont.Bold);
+    Font.setItalic(FFont.Italic);
+    Font.setUnderline(FFont.Underline);
+    Font.setStrikeOut(FFont.StrikeOut);
+    FWidget->setFont(Font);
+    QPalette Palette = FWidget->palette();
+    Palette.setColor(QPalette::WindowText, ToQColor(FFont.Color, Palette));
+    FWidget->setPalette(Palette);
+}
+
+void TForm::ReadForm(const TPublished& Published) {
+    TFormReader::Read(*this, Published);
+    ScaleToFont();
+
+    // The tab chain follows TabOrder among the controls that take the focus.
+    std::vector<TControl*> Chain;
+    for (TComponent* Component : OwnedComponents())
+        if (auto* Control = dynamic_cast<TControl*>(Component); Control && WidgetOf(*Control)->focusPolicy() & Qt::TabFocus)
+            Chain.push_back(Control);
+    std::stable_sort(Chain.begin(), Chain.end(), [](TControl* A, TControl* B) { return A->TabOrder() < B->TabOrder(); });
+    for (std::size_t I = 1; I < Chain.size(); ++I) QWidget::setTabOrder(WidgetOf(*Chain[I - 1]), WidgetOf(*Chain[I]));
+    FFirstInTabOrder = Chain.empty() ? nullptr : Chain.front();
+}
+
+void TForm::ScaleToFont() {
+    const int Measured = QFontMetrics(FWidget->font()).height();
+    if (Measured == FTextHeight) return;
+    for (TComponent* Component : OwnedComponents())
+        if (auto* Control = dynamic_cast<TControl*>(Component)) Control->ScaleBy(Measured, FTextHeight);
+    TControl::ScaleBy(Measured, FTextHeight);
+    FTextHeight = Measured;
+}
+
+void TForm::UpdateBounds() {
+    FFramePlaced = false;
+    FWidget->move(Left(), Top());
+    FWidget->resize(Width(), Height());
+    if (FWidget->isVisible()) PlaceFrame();
+}
+
+// Left, Top, Width and Height are those of the outer frame. The frame is known only once the
+// window system has drawn it, so the client area is corrected once, from the difference.
+void TForm::PlaceFrame() {
+    const QRect Frame = FWidget->frameGeometry();
+    const QRect Client = FWidget->geometry();
+    if (Frame.size() == Client.size()) return;  // no frame (yet): the client area takes the whole size
+    FFramePlaced = true;
+    FWidget->resize(std::max(1, Width() - (Frame.width() - Client.width())), std::max(1, Height() - (Frame.height() - Client.height())));
+    FWidget->move(Left(), Top());
+}
+
+void TForm::Show() {
+    FWidget->show();
+    FocusFirstControl();
+    if (!FFramePlaced) PlaceFrame();
+}
+
+void TForm::Close() { FWidget->close(); }
+
+void TForm::FocusFirstControl() {
+    if (FFirstInTabOrder) WidgetOf(*FFirstInTabOrder)->setFocus(Qt::ActiveWindowFocusReason);
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Color.h"
+#include "Control.h"
+#include "Font.h"
+#include "Published.h"
+
+#include <string>
+
+class TFormView;
+
+// A top-level window built from a stored form description, read while the form is constructed.
+class TForm : public TControl {
+public:
+    explicit TForm(TComponent* AOwner);
+    ~TForm() override;
+
+    std::string Caption() const;
+    void SetCaption(std::string Value);
+
+    TColor Color() const { return FColor; }
+    void SetColor(TColor Value);
+
+    const TFont& Font() const { return FFont; }
+
+    int PixelsPerInch() const { return FPixelsPerInch; }
+    int TextHeight() const { return FTextHeight; }
+
+    void Show();
+    void Close();
+
+protected:
+    // Reads the description stored under the form class's name into this form: its own
+    // properties, then each control, created by class name, stored in the published member of
+    // its name, with its properties and events. Raises EReadError naming the place of any
+    // class, member, property, value or handler that the program lacks.
+    void ReadForm(const TPublished& Published);
+
+private:
+    friend class TFormView;
+    friend class TFormReader;
+    void UpdateBounds() override;
+    void ApplyFont();
+    // Scales the controls when the font's text height differs from the stored one.
+    void ScaleToFont();
+    void FocusFirstControl();
+    void PlaceFrame();
+
+    TColor FColor = clBtnFace;
+    TFont FFont;
+    bool FOldCreateOrder = false;
+    int FPixelsPerInch = 96;
+    int FTextHeight = 13;
+    bool FFramePlaced = false;
+    TControl* FFirstInTabOrder = nullptr;
+};
+
+// The form reader's error: where in which description, and what is wrong.
+class EReadError : public Exception {
+public:
+    using Exception::Exception;
+};

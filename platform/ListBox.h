@@ -1,0 +1,73 @@
+#pragma once
+
+#include "Control.h"
+#include "Strings.h"
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TListBox;
+
+// The entries of a list box: one block of characters and the end of each entry in it, about
+// seventeen bytes an entry for the texts of colours.
+class TListBoxStrings final : public TStrings {
+public:
+    explicit TListBoxStrings(TListBox& Owner) : FOwner(Owner) {}
+
+    void Add(std::string_view Text) override;
+    int Count() const override { return static_cast<int>(FEnds.size()); }
+    std::string_view Get(int Index) const override;
+
+    // The most entries the list takes. Lower only to exercise a full list.
+    int MaxCount() const { return FMaxCount; }
+    void SetMaxCount(int Value) { FMaxCount = Value; }
+
+private:
+    TListBox& FOwner;
+    std::string FChars;
+    std::vector<std::uint64_t> FEnds;
+    int FMaxCount = std::numeric_limits<int>::max();
+};
+
+// A list of texts with at most one selected entry, drawn one line an entry.
+class TListBox : public TControl {
+    std::unique_ptr<TListBoxStrings> FItems;  // declared first: Items points into it
+
+public:
+    explicit TListBox(TComponent* AOwner);
+    ~TListBox() override;
+
+    TListBoxStrings* const Items;
+
+    // The selected entry, or -1 when none is.
+    int ItemIndex() const { return FItemIndex; }
+    // Selects Index (or nothing, for -1) without raising OnClick.
+    void SetItemIndex(int Index);
+    // Whether entry Index is the selected one; raises EListError outside the list.
+    bool Selected(int Index) const {
+        if (Index < 0 || Index >= Items->Count()) RaiseIndexError(Index);
+        return Index == FItemIndex;
+    }
+
+    int ItemHeight() const { return FItemHeight; }
+    void SetItemHeight(int Value);
+
+    // Raised after each change of the selection that the user makes.
+    TNotifyEvent OnClick;
+
+    void ScaleBy(int M, int D) override;
+
+private:
+    friend class TListBoxStrings;
+    friend class TListBoxView;
+    [[noreturn]] static void RaiseIndexError(int Index);
+    void Appended();
+    // The user's selection: a change selects Index and raises OnClick.
+    void UserSelect(int Index);
+
+    int FItemIndex = -1;
+    int FItemHeight = 13;
+};

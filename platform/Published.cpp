@@ -1,0 +1,13 @@
+#include "Published.h"
+
+TPublished::TStore TPublished::Store(TForm& Form, std::string_view Name, TComponent* Component) const {
+    for (const auto& Field : FFields)
+        if (Field.Name == Name) return Field.Store(Form, Component) ? TStore::Stored : TStore::WrongClass;
+    return TStore::NoField;
+}
+
+TNotifyEvent TPublished::Handler(TForm& Form, std::string_view Name) const {
+    for (const auto& Method : FMethods)
+        if (Method.Name == Name) return Method.Bind(Form);
+    return {};
+}

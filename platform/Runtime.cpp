@@ -1,0 +1,93 @@
+#include "Runtime.h"
+
+#include "Application.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QMessageBox>
+
+#include <xcb/xcb.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// Raised when there is no display to open.
+class EDisplayError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+std::string StartupErrorText(const std::exception& Error) {
+    const auto* Ours = dynamic_cast<const Exception*>(&Error);
+    return ErrorClassName(Error) + ": " + DisplayMessage(Ours ? Ours->Message() : Error.what());
+}
+
+// Checks, before the window system starts, that the display it will open is there: the window
+// system ends the process when it cannot open one. Only the X11 platform, the default here, is
+// checked; others are left to the last-resort handler below.
+void CheckDisplay() {
+    const char* Platform = std::getenv("QT_QPA_PLATFORM");
+    std::string First = Platform ? Platform : "";
+    First = First.substr(0, First.find_first_of(";:"));
+    const char* Wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!First.empty() && First != "xcb") return;
+    if (First.empty() && Wayland && *Wayland) return;
+    const char* Display = std::getenv("DISPLAY");
+    if (!Display || !*Display) throw EDisplayError("There is no display to open: DISPLAY is not set");
+    xcb_connection_t* Connection = xcb_connect(nullptr, nullptr);
+    const bool Opened = xcb_connection_has_error(Connection) == 0;
+    xcb_disconnect(Connection);
+    if (!Opened) throw EDisplayError(std::string("Cannot open display \"") + Display + "\"");
+}
+
+QtMessageHandler PreviousHandler = nullptr;
+
+// The last resort: the window system's fatal errors end the process with exit code 1 and the
+// start-up error text, instead of an abort.
+void HandleQtMessage(QtMsgType Type, const QMessageLogContext& Context, const QString& Message) {
+    if (Type == QtFatalMsg) {
+        std::fprintf(stderr, "Application Error: %s\n", StartupErrorText(Exception(Message.toStdString())).c_str());
+        std::fflush(stderr);
+        _exit(1);
+    }
+    if (PreviousHandler) PreviousHandler(Type, Context, Message);
+}
+
+}  // namespace
+
+TRuntime::TRuntime() {
+    PreviousHandler = qInstallMessageHandler(HandleQtMessage);
+    FQtApplication = std::make_unique<QApplication>(FArgc, FArgv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/MAINICON")));
+    Application = new TApplication;
+}
+
+TRuntime::~TRuntime() {
+    delete Application;
+    FQtApplication.reset();
+    qInstallMessageHandler(PreviousHandler);
+}
+
+int RunProgram(const std::function<void()>& Program) {
+    try {
+        CheckDisplay();
+    } catch (const std::exception& Error) {
+        std::fprintf(stderr, "Application Error: %s\n", StartupErrorText(Error).c_str());
+        return 1;
+    }
+    TRuntime Runtime;
+    try {
+        Program();
+    } catch (const std::exception& Error) {
+        QMessageBox Box(QMessageBox::Critical, QStringLiteral("Application Error"),
+                        QString::fromStdString(StartupErrorText(Error)), QMessageBox::Ok);
+        Box.exec();
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,201 @@
+#include "ListBoxView.h"
+
+#include "ListBox.h"
+#include "qt/ListBoxAccessible.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+
+#include <algorithm>
+
+namespace {
+constexpr int TextIndent = 2;  // pixels between the left edge and an entry's text
+
+char UpperAscii(char C) { return C >= 'a' && C <= 'z' ? static_cast<char>(C - 'a' + 'A') : C; }
+
+bool StartsWithIgnoringCase(std::string_view Text, std::string_view Prefix) {
+    if (Text.size() < Prefix.size()) return false;
+    for (std::size_t I = 0; I < Prefix.size(); ++I)
+        if (UpperAscii(Text[I]) != UpperAscii(Prefix[I])) return false;
+    return true;
+}
+}  // namespace
+
+TListBoxView::TListBoxView(TListBox& ListBox) : FListBox(ListBox) {
+    InstallListBoxAccessibility();
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    setLineWidth(1);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+    verticalScrollBar()->setSingleStep(1);
+    // A scrolled view is painted again as a whole; only a few rows are ever in view.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
+}
+
+int TListBoxView::TopIndex() const { return verticalScrollBar()->value(); }
+
+int TListBoxView::RowsInView() const { return std::max(1, viewport()->height() / FListBox.ItemHeight()); }
+
+int TListBoxView::RowAt(QPoint Point) const {
+    if (Point.y() < 0 || Point.x() < 0 || Point.x() >= viewport()->width()) return -1;
+    const long long Row = TopIndex() + static_cast<long long>(Point.y() / FListBox.ItemHeight());
+    return Row < FListBox.Items->Count() ? static_cast<int>(Row) : -1;
+}
+
+QRect TListBoxView::RowRect(int Row) const {
+    const int Height = FListBox.ItemHeight();
+    const long long Y = static_cast<long long>(Row - TopIndex()) * Height;
+    const int ClampedY = static_cast<int>(std::clamp<long long>(Y, -Height, viewport()->height()));
+    return {0, ClampedY, viewport()->width(), Height};
+}
+
+int TListBoxView::CaretRow() const { return std::max(FListBox.ItemIndex(), 0); }
+
+void TListBoxView::UpdateScrollRange() {
+    const int Rows = RowsInView();
+    verticalScrollBar()->setPageStep(Rows);
+    verticalScrollBar()->setRange(0, std::max(0, FListBox.Items->Count() - Rows));
+}
+
+void TListBoxView::Appended() {
+    UpdateScrollRange();
+    const int Row = FListBox.Items->Count() - 1;
+    if (Row - TopIndex() <= RowsInView()) viewport()->update(RowRect(Row));
+    if (QAccessible::isActive()) {
+        QAccessibleTableModelChangeEvent Event(this, QAccessibleTableModelChangeEvent::RowsInserted);
+        Event.setFirstRow(Row);
+        Event.setLastRow(Row);
+        QAccessible::updateAccessibility(&Event);
+    }
+}
+
+void TListBoxView::SelectionChanged(int Old, int New) {
+    viewport()->update(RowRect(std::max(Old, 0)));  // the old selection, or the focus rectangle on the first row
+    if (New >= 0) {
+        EnsureVisible(New);
+        viewport()->update(RowRect(New));
+    }
+    if (QAccessible::isActive()) NotifySelectionChanged(*this, New);
+}
+
+void TListBoxView::ItemHeightChanged() {
+    UpdateScrollRange();
+    viewport()->update();
+}
+
+void TListBoxView::EnsureVisible(int Row) {
+    const int Rows = RowsInView();
+    if (Row < TopIndex())
+        verticalScrollBar()->setValue(Row);
+    else if (Row >= TopIndex() + Rows)
+        verticalScrollBar()->setValue(Row - Rows + 1);
+}
+
+void TListBoxView::paintEvent(QPaintEvent* Event) {
+    QPainter Painter(viewport());
+    const QPalette& Colors = palette();
+    const int Height = FListBox.ItemHeight();
+    const QRect Exposed = Event->rect();
+    const int Count = FListBox.Items->Count();
+    const int First = TopIndex() + std::max(0, Exposed.top()) / Height;
+    const int Last = std::min(Count - 1, TopIndex() + std::max(0, Exposed.bottom()) / Height);
+    for (int Row = First; Row <= Last; ++Row) {
+        const QRect Rect = RowRect(Row);
+        const bool Selected = Row == FListBox.ItemIndex();
+        if (Selected) Painter.fillRect(Rect, Colors.color(QPalette::Highlight));
+        Painter.setPen(Colors.color(Selected ? QPalette::HighlightedText : QPalette::WindowText));
+        const std::string_view Text = FListBox.Items->Get(Row);
+        Painter.drawText(Rect.adjusted(TextIndent, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())));
+    }
+    if (hasFocus()) {
+        QStyleOptionFocusRect Option;
+        Option.initFrom(this);
+        Option.rect = RowRect(CaretRow());
+        Option.backgroundColor = Colors.color(FListBox.ItemIndex() >= 0 ? QPalette::Highlight : QPalette::Base);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &Option, &Painter, this);
+    }
+}
+
+void TListBoxView::resizeEvent(QResizeEvent* Event) {
+    QAbstractScrollArea::resizeEvent(Event);
+    UpdateScrollRange();
+}
+
+void TListBoxView::SelectFromMouse(QPoint Point) {
+    if (const int Row = RowAt(Point); Row >= 0) FListBox.UserSelect(Row);
+}
+
+void TListBoxView::mousePressEvent(QMouseEvent* Event) {
+    if (Event->button() == Qt::LeftButton) SelectFromMouse(Event->position().toPoint());
+}
+
+void TListBoxView::mouseMoveEvent(QMouseEvent* Event) {
+    if (Event->buttons() & Qt::LeftButton) SelectFromMouse(Event->position().toPoint());
+}
+
+void TListBoxView::keyPressEvent(QKeyEvent* Event) {
+    const int Count = FListBox.Items->Count();
+    const int Current = FListBox.ItemIndex();
+    const int Page = std::max(1, RowsInView() - 1);
+    int Target;
+    switch (Event->key()) {
+        case Qt::Key_Up: Target = Current < 0 ? 0 : Current - 1; break;
+        case Qt::Key_Down: Target = Current < 0 ? 0 : Current + 1; break;
+        case Qt::Key_PageUp: Target = Current < 0 ? 0 : Current - Page; break;
+        case Qt::Key_PageDown: Target = Current < 0 ? 0 : Current + Page; break;
+        case Qt::Key_Home: Target = 0; break;
+        case Qt::Key_End: Target = Count - 1; break;
+        default:
+            if (!Event->text().isEmpty() && Event->text().at(0).isPrint() &&
+                !(Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+                TypeAhead(*Event);
+                return;
+            }
+            Event->ignore();
+            return;
+    }
+    if (Count > 0) FListBox.UserSelect(std::clamp(Target, 0, Count - 1));
+}
+
+void TListBoxView::TypeAhead(const QKeyEvent& Event) {
+    const std::string Key = Event.text().toStdString();
+    const bool Continues = !FTyped.empty() && Event.timestamp() - FTypedAt < static_cast<unsigned long>(QApplication::keyboardInputInterval());
+    FTyped = Continues ? FTyped + Key : Key;
+    FTypedAt = Event.timestamp();
+
+    const int Count = FListBox.Items->Count();
+    if (Count == 0) return;
+    // The same key again and again steps through the entries that begin with it; a longer text
+    // may still match the selected entry itself.
+    const bool Repeated = std::all_of(FTyped.begin(), FTyped.end(), [&](char C) { return C == FTyped.front(); });
+    const std::string_view Prefix = Repeated ? std::string_view(FTyped).substr(0, Key.size()) : std::string_view(FTyped);
+    const int Current = FListBox.ItemIndex();
+    const int Start = Current < 0 ? 0 : Repeated ? Current + 1 : Current;
+    for (int Step = 0; Step < Count; ++Step) {
+        const int Row = (Start + Step) % Count;
+        if (StartsWithIgnoringCase(FListBox.Items->Get(Row), Prefix)) {
+            FListBox.UserSelect(Row);
+            return;
+        }
+    }
+}
+
+void TListBoxView::focusInEvent(QFocusEvent* Event) {
+    QAbstractScrollArea::focusInEvent(Event);
+    viewport()->update(RowRect(CaretRow()));
+    if (QAccessible::isActive()) NotifyFocus(*this);
+}
+
+void TListBoxView::focusOutEvent(QFocusEvent* Event) {
+    QAbstractScrollArea::focusOutEvent(Event);
+    viewport()->update(RowRect(CaretRow()));
+}

@@ -1,0 +1,10 @@
+#include "Application.h"
+#include "Unit1.h"
+
+int main() {
+    return RunProgram([] {
+        Application->Initialize();
+        Application->CreateForm(Form1);
+        Application->Run();
+    });
+}
