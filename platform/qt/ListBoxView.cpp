@@ -12,6 +12,7 @@
 #include <QStyleOptionFocusRect>
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 constexpr int TextIndent = 2;  // pixels between the left edge and an entry's text
@@ -168,9 +169,11 @@ void TListBoxView::keyPressEvent(QKeyEvent* Event) {
 
 void TListBoxView::TypeAhead(const QKeyEvent& Event) {
     const std::string Key = Event.text().toStdString();
-    const bool Continues = !FTyped.empty() && Event.timestamp() - FTypedAt < static_cast<unsigned long>(QApplication::keyboardInputInterval());
+    // Keys typed within the keyboard input interval of each other extend one search.
+    const auto Now = std::chrono::steady_clock::now();
+    const bool Continues = !FTyped.empty() && Now - FTypedAt < std::chrono::milliseconds(QApplication::keyboardInputInterval());
     FTyped = Continues ? FTyped + Key : Key;
-    FTypedAt = Event.timestamp();
+    FTypedAt = Now;
 
     const int Count = FListBox.Items->Count();
     if (Count == 0) return;

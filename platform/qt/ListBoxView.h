@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 
+#include <chrono>
 #include <string>
 
 class TListBox;
@@ -47,5 +48,5 @@ private:
 
     TListBox& FListBox;
     std::string FTyped;
-    unsigned long FTypedAt = 0;
+    std::chrono::steady_clock::time_point FTypedAt;
 };
