@@ -22,16 +22,6 @@ std::string ExecutablePath() {
     return QCoreApplication::applicationFilePath().toStdString();
 }
 
-// The file name without directory, without everything from its first "." on, and with every
-// character after the first in lower case.
-std::string TitleFrom(const std::string& Path) {
-    std::string Name = std::filesystem::path(Path).filename().string();
-    Name = Name.substr(0, Name.find('.'));
-    for (std::size_t I = 1; I < Name.size(); ++I)
-        if (Name[I] >= 'A' && Name[I] <= 'Z') Name[I] = static_cast<char>(Name[I] - 'A' + 'a');
-    return Name;
-}
-
 std::string MessageOf(const std::exception& Error) {
     if (const auto* Ours = dynamic_cast<const Exception*>(&Error)) return Ours->Message();
     return Error.what();
@@ -39,6 +29,14 @@ std::string MessageOf(const std::exception& Error) {
 
 QString ToQString(const std::string& Text) { return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())); }
 }  // namespace
+
+std::string ApplicationTitleFrom(const std::string& Path) {
+    std::string Name = std::filesystem::path(Path).filename().string();
+    Name = Name.substr(0, Name.find('.'));
+    for (std::size_t I = 1; I < Name.size(); ++I)
+        if (Name[I] >= 'A' && Name[I] <= 'Z') Name[I] = static_cast<char>(Name[I] - 'A' + 'a');
+    return Name;
+}
 
 std::string DisplayMessage(std::string Message) {
     if (!Message.empty() && static_cast<unsigned char>(Message.back()) > static_cast<unsigned char>('.')) Message += '.';
@@ -52,7 +50,7 @@ std::string ErrorClassName(const std::exception& Error) {
     return Status == 0 && Demangled ? Demangled.get() : Mangled;
 }
 
-TApplication::TApplication() : TComponent(nullptr), FTitle(TitleFrom(ExecutablePath())) {}
+TApplication::TApplication() : TComponent(nullptr), FTitle(ApplicationTitleFrom(ExecutablePath())) {}
 
 TApplication::~TApplication() {
     DestroyComponents();

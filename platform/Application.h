@@ -52,6 +52,10 @@ private:
 
 extern TApplication* Application;
 
+// The application's title for an executable at Path: its file name without directory, without
+// everything from its first "." on, and with every character after the first in lower case.
+std::string ApplicationTitleFrom(const std::string& Path);
+
 // The message as the error display shows it: with a "." appended when it is not empty and its
 // last character sorts after ".".
 std::string DisplayMessage(std::string Message);

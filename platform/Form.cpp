@@ -125,6 +125,15 @@ void TForm::ApplyFont() {
 
 void TForm::ReadForm(const TPublished& Published) {
     TFormReader::Read(*this, Published);
+    Loaded();
+}
+
+void TForm::ReadForm(const TPublished& Published, std::string_view ResourceName, std::string_view Text) {
+    TFormReader::Read(*this, Published, ResourceName, Text);
+    Loaded();
+}
+
+void TForm::Loaded() {
     ScaleToFont();
 
     // The tab chain follows TabOrder among the controls that take the focus.

@@ -6,6 +6,7 @@
 #include "Published.h"
 
 #include <string>
+#include <string_view>
 
 class TFormView;
 
@@ -35,11 +36,15 @@ protected:
     // its name, with its properties and events. Raises EReadError naming the place of any
     // class, member, property, value or handler that the program lacks.
     void ReadForm(const TPublished& Published);
+    // The same from a description given as text, named ResourceName in errors.
+    void ReadForm(const TPublished& Published, std::string_view ResourceName, std::string_view Text);
 
 private:
     friend class TFormView;
     friend class TFormReader;
     void UpdateBounds() override;
+    // After reading: scaling to the font, and the tab chain.
+    void Loaded();
     void ApplyFont();
     // Scales the controls when the font's text height differs from the stored one.
     void ScaleToFont();

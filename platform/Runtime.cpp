@@ -13,13 +13,13 @@
 #include <string>
 #include <unistd.h>
 
-namespace {
-
 // Raised when there is no display to open.
 class EDisplayError : public Exception {
 public:
     using Exception::Exception;
 };
+
+namespace {
 
 std::string StartupErrorText(const std::exception& Error) {
     const auto* Ours = dynamic_cast<const Exception*>(&Error);

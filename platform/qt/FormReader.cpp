@@ -168,7 +168,7 @@ private:
         const TPlace Start = FPlace;
         std::string Name;
         for (;;) {
-            if (!IsNameStart(Peek())) Fail(FPlace, "", Name.empty() ? "expected a name" : "expected a name after '.'");
+            if (!IsNameStart(Peek())) Fail(FPlace, "", (Name.empty() ? "expected a name" : "expected a name after '.'") + Found());
             while (FAt < FText.size() && (IsNameStart(Peek()) || IsDigit(Peek()))) Name += Next();
             if (Peek() != '.') return {Name, Start};
             Name += Next();

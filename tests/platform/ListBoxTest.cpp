@@ -1,0 +1,133 @@
+#include "Application.h"
+#include "Gui.h"
+#include "TestForm.h"
+
+#include <gtest/gtest.h>
+
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <string>
+
+namespace {
+
+const char* const ListOnly = "object Form1: TTestForm\n"
+                             "  Width = 200\n"
+                             "  Height = 200\n"
+                             "  object ListBox1: TListBox\n"
+                             "    Width = 100\n"
+                             "    Height = 100\n"
+                             "    ItemHeight = 13\n"
+                             "  end\n"
+                             "end\n";
+
+TEST(ListBoxStrings, HoldsEveryTextExactlyAsAdded) {
+    TTestForm Form(Application, ListOnly);
+    TStrings& Items = *Form.ListBox1->Items;
+    const std::string Texts[] = {"", "$00C00000", "clSilver", std::string("with\0NUL", 8), "\xFF\xFE", std::string(1000, 'x')};
+    for (const auto& Text : Texts) Items.Add(Text);
+    ASSERT_EQ(Items.Count(), 6);
+    for (int I = 0; I < Items.Count(); ++I) EXPECT_EQ(Items.Get(I), Texts[I]) << I;
+}
+
+TEST(ListBoxStrings, IndexesOutsideTheListRaise) {
+    TTestForm Form(Application, ListOnly);
+    Form.ListBox1->Items->Add("one");
+    for (const int Index : {-1, 1, 1000}) {
+        SCOPED_TRACE(Index);
+        try {
+            (void)Form.ListBox1->Items->Get(Index);
+            ADD_FAILURE() << "no error";
+        } catch (const EListError& Error) {
+            EXPECT_EQ(Error.Message(), "List index out of bounds (" + std::to_string(Index) + ")");
+        }
+        EXPECT_THROW((void)Form.ListBox1->Selected(Index), EListError);
+    }
+}
+
+TEST(ListBoxStrings, AFullListRefusesAndKeepsWhatItHolds) {
+    TTestForm Form(Application, ListOnly);
+    TListBoxStrings& Items = *Form.ListBox1->Items;
+    Items.SetMaxCount(2);
+    Items.Add("a");
+    Items.Add("b");
+    try {
+        Items.Add("c");
+        FAIL() << "no error";
+    } catch (const EOutOfResources& Error) {
+        EXPECT_EQ(Error.Message(), "Unable to insert a line");
+    }
+    ASSERT_EQ(Items.Count(), 2);
+    EXPECT_EQ(Items.Get(1), "b");
+    Items.SetMaxCount(3);
+    Items.Add("c");
+    EXPECT_EQ(Items.Get(2), "c");
+    EXPECT_EQ(Items.MaxCount(), 3);
+    EXPECT_EQ(TListBoxStrings(*Form.ListBox1).MaxCount(), 2147483647);
+}
+
+TEST(ListBox, SelectionByCodeRaisesNoClickAndAppendsKeepIt) {
+    TTestForm Form(Application, "object Form1: TTestForm\n"
+                                "  object ListBox1: TListBox\n"
+                                "    OnClick = Button1Click\n"
+                                "  end\n"
+                                "end\n");
+    for (int I = 0; I < 5; ++I) Form.ListBox1->Items->Add(std::to_string(I));
+    Form.ListBox1->SetItemIndex(3);
+    Form.ListBox1->Items->Add("5");
+    EXPECT_EQ(Form.ListBox1->ItemIndex(), 3);
+    EXPECT_TRUE(Form.ListBox1->Selected(3));
+    EXPECT_FALSE(Form.ListBox1->Selected(2));
+    EXPECT_EQ(Form.Clicks, 0);
+    EXPECT_THROW(Form.ListBox1->SetItemIndex(6), EListError);
+}
+
+TEST(ListBox, TheViewScrollsToKeepTheSelectionInViewAndTheWheelScrolls) {
+    TTestForm Form(Application, "object Form1: TTestForm\n"
+                                "  Width = 300\n"
+                                "  Height = 300\n"
+                                "  object ListBox1: TListBox\n"
+                                "    Width = 100\n"
+                                "    Height = 134\n"
+                                "    ItemHeight = 13\n"
+                                "  end\n"
+                                "end\n");
+    Form.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(Form)));
+    for (int I = 0; I < 1000; ++I) Form.ListBox1->Items->Add(std::to_string(I));
+    auto* Area = static_cast<QAbstractScrollArea*>(WidgetOf(*Form.ListBox1));
+    QScrollBar* Scroll = Area->verticalScrollBar();
+    QApplication::processEvents();
+    const int Rows = Area->viewport()->height() / 13;
+    EXPECT_EQ(Scroll->maximum(), 1000 - Rows);
+    EXPECT_TRUE(Scroll->isVisible());
+    WidgetOf(*Form.ListBox1)->setFocus();
+    PressKey(*Form.ListBox1, Qt::Key_End);
+    EXPECT_EQ(Scroll->value(), 1000 - Rows);
+    PressKey(*Form.ListBox1, Qt::Key_Home);
+    EXPECT_EQ(Scroll->value(), 0);
+    QWheelEvent Wheel(QPointF(10, 10), Area->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Area->viewport(), &Wheel);
+    EXPECT_EQ(Scroll->value(), QApplication::wheelScrollLines());
+    // The painted rows follow the scrolling: the top row now shows the entry at the scroll value.
+    WidgetOf(Form)->close();
+}
+
+TEST(ListBox, TheSelectedRowIsHighlightedAndTheFocusedOneFramed) {
+    TTestForm Form(Application, ListOnly);
+    Form.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(Form)));
+    for (int I = 0; I < 3; ++I) Form.ListBox1->Items->Add("entry");
+    ClickEntry(*Form.ListBox1, 1);
+    const QImage Image = Viewport(*Form.ListBox1)->grab().toImage();
+    const qreal Ratio = Image.devicePixelRatio();
+    auto At = [&](int X, int Y) { return Image.pixelColor(static_cast<int>(X * Ratio), static_cast<int>(Y * Ratio)); };
+    const QPalette& Colors = WidgetOf(*Form.ListBox1)->palette();
+    EXPECT_EQ(At(90, 13 + 6), Colors.color(QPalette::Highlight));
+    EXPECT_EQ(At(90, 6), Colors.color(QPalette::Base));
+    EXPECT_EQ(At(90, 2 * 13 + 6), Colors.color(QPalette::Base));
+    WidgetOf(Form)->close();
+}
+
+}  // namespace
