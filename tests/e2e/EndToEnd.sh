@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The real program in a real X server: Xvfb with a window manager, driven with synthetic X input,
+# the preview panel read back from screenshots. Usage: EndToEnd.sh PROGRAM
+set -euo pipefail
+program=$1
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAILED: $*" >&2
+  for log in "$work"/*.log; do echo "--- $log" >&2; cat "$log" >&2; done
+  exit 1
+}
+
+# Waits up to 20 s for a command to succeed.
+wait_for() {
+  for _ in $(seq 200); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  return 1
+}
+
+# The colour of one screen pixel, as "srgb(R,G,B)".
+pixel() {
+  import -display "$DISPLAY" -window root "$work/screen.png"
+  convert "$work/screen.png" -crop "1x1+$1+$2" -format '%[pixel:p{0,0}]' info:-
+}
+
+pixel_is() { [ "$(pixel "$1" "$2")" = "$3" ]; }
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+wait_for test -s "$work/display" || fail "Xvfb did not start"
+export DISPLAY=":$(cat "$work/display")"
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY QT_SCALE_FACTOR
+
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+wait_for xprop -root _NET_SUPPORTING_WM_CHECK || fail "the window manager did not start"
+sleep 0.5
+
+"$program" >"$work/program.log" 2>&1 &
+program_pid=$!
+wait_for xdotool search --onlyvisible --name '^Form1$' || fail "the window did not appear"
+window=$(xdotool search --onlyvisible --name '^Form1$' | head -n 1)
+wait_for test "$(xdotool getactivewindow)" = "$window" || fail "the window was never activated"
+
+# The client area's origin on the screen, and the frame around it.
+x=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ { print $4 }')
+y=$(xwininfo -id "$window" | awk '/Absolute upper-left Y/ { print $4 }')
+read -r left right top bottom < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+echo "client area at $x,$y; frame $left $right $top $bottom"
+[ "$((x - left)),$((y - top))" = "192,114" ] || fail "the outer frame is at $((x - left)),$((y - top)), not 192,114"
+panel_x=$((x + 256 + 8)) panel_y=$((y + 216 + 8))
+# At start the panel has the form's own button-face colour.
+face=$(pixel "$((x + 5))" "$((y + 5))")
+pixel_is "$panel_x" "$panel_y" "$face" || fail "at start the panel is $(pixel "$panel_x" "$panel_y"), the form $face"
+
+# Enter clicks the focused button; the list fills.
+xdotool key --window "$window" Return
+sleep 0.3
+# A click on the first entry paints the panel blue at 192.
+xdotool mousemove "$((x + 40 + 20))" "$((y + 32 + 8))" click 1
+wait_for pixel_is "$panel_x" "$panel_y" "srgb(0,0,192)" || fail "after the click the panel is $(pixel "$panel_x" "$panel_y")"
+# Down selects the second entry: blue at 224.
+xdotool key --window "$window" Down
+wait_for pixel_is "$panel_x" "$panel_y" "srgb(0,0,224)" || fail "after Down the panel is $(pixel "$panel_x" "$panel_y")"
+
+# Closing the window ends the program with exit code 0.
+wmctrl -c Form1
+status=0
+wait "$program_pid" || status=$?
+[ "$status" = 0 ] || fail "the program ended with exit code $status"
