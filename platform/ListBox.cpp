@@ -25,12 +25,32 @@ void TListBoxStrings::Add(std::string_view Text) {
     FOwner.Appended();
 }
 
-std::string_view TListBoxStrings::Get(int Index) const {
-    if (Index < 0 || Index >= Count()) TListBox::RaiseIndexError(Index);
-    const std::size_t Index_ = static_cast<std::size_t>(Index);
-    const std::size_t Begin = Index_ == 0 ? 0 : FEnds[Index_ - 1];
-    return std::string_view(FChars).substr(Begin, FEnds[Index_] - Begin);
+namespace {
+char UpperAscii(char C) { return C >= 'a' && C <= 'z' ? static_cast<char>(C - 'a' + 'A') : C; }
+}  // namespace
+
+int TListBoxStrings::FindPrefix(std::string_view Prefix, int From) const {
+    const int N = Count();
+    if (N == 0) return -1;
+    if (Prefix.empty()) return From % N;
+    const char First = UpperAscii(Prefix.front());
+    // Reads the one block of characters from entry to entry; most entries differ in their first byte.
+    auto Matches = [&](std::size_t Row) {
+        const std::size_t Begin = Row == 0 ? 0 : FEnds[Row - 1];
+        if (FEnds[Row] - Begin < Prefix.size() || UpperAscii(FChars[Begin]) != First) return false;
+        for (std::size_t I = 1; I < Prefix.size(); ++I)
+            if (UpperAscii(FChars[Begin + I]) != UpperAscii(Prefix[I])) return false;
+        return true;
+    };
+    const auto Start = static_cast<std::size_t>(From % N);
+    for (std::size_t Row = Start; Row < FEnds.size(); ++Row)
+        if (Matches(Row)) return static_cast<int>(Row);
+    for (std::size_t Row = 0; Row < Start; ++Row)
+        if (Matches(Row)) return static_cast<int>(Row);
+    return -1;
 }
+
+void TListBoxStrings::RaiseIndexError(int Index) { TListBox::RaiseIndexError(Index); }
 
 TListBox::TListBox(TComponent* AOwner)
     : TControl(AOwner, nullptr), FItems(std::make_unique<TListBoxStrings>(*this)), Items(FItems.get()) {

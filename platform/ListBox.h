@@ -19,13 +19,23 @@ public:
 
     void Add(std::string_view Text) override;
     int Count() const override { return static_cast<int>(FEnds.size()); }
-    std::string_view Get(int Index) const override;
+    std::string_view Get(int Index) const override {
+        if (Index < 0 || Index >= Count()) RaiseIndexError(Index);
+        const auto At = static_cast<std::size_t>(Index);
+        const std::size_t Begin = At == 0 ? 0 : FEnds[At - 1];
+        return std::string_view(FChars).substr(Begin, FEnds[At] - Begin);
+    }
+
+    // The first entry from From on, wrapping round at the end, whose text begins with Prefix when
+    // ASCII letters are compared without case; -1 when none does.
+    int FindPrefix(std::string_view Prefix, int From) const;
 
     // The most entries the list takes. Lower only to exercise a full list.
     int MaxCount() const { return FMaxCount; }
     void SetMaxCount(int Value) { FMaxCount = Value; }
 
 private:
+    [[noreturn]] static void RaiseIndexError(int Index);
     TListBox& FOwner;
     std::string FChars;
     std::vector<std::uint64_t> FEnds;

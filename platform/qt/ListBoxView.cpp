@@ -16,15 +16,6 @@
 
 namespace {
 constexpr int TextIndent = 2;  // pixels between the left edge and an entry's text
-
-char UpperAscii(char C) { return C >= 'a' && C <= 'z' ? static_cast<char>(C - 'a' + 'A') : C; }
-
-bool StartsWithIgnoringCase(std::string_view Text, std::string_view Prefix) {
-    if (Text.size() < Prefix.size()) return false;
-    for (std::size_t I = 0; I < Prefix.size(); ++I)
-        if (UpperAscii(Text[I]) != UpperAscii(Prefix[I])) return false;
-    return true;
-}
 }  // namespace
 
 TListBoxView::TListBoxView(TListBox& ListBox) : FListBox(ListBox) {
@@ -67,7 +58,12 @@ void TListBoxView::UpdateScrollRange() {
 }
 
 void TListBoxView::Appended() {
-    UpdateScrollRange();
+    // The scroll bar answers each change of its range with a queued event of its own, so a run of
+    // appends within one handler updates the range once, when the handler has finished.
+    if (!FRangePending) {
+        FRangePending = true;
+        QMetaObject::invokeMethod(this, [this] { SyncScrollRange(); }, Qt::QueuedConnection);
+    }
     const int Row = FListBox.Items->Count() - 1;
     if (Row - TopIndex() <= RowsInView()) viewport()->update(RowRect(Row));
     if (QAccessible::isActive()) {
@@ -92,7 +88,14 @@ void TListBoxView::ItemHeightChanged() {
     viewport()->update();
 }
 
+void TListBoxView::SyncScrollRange() {
+    if (!FRangePending) return;
+    FRangePending = false;
+    UpdateScrollRange();
+}
+
 void TListBoxView::EnsureVisible(int Row) {
+    SyncScrollRange();
     const int Rows = RowsInView();
     if (Row < TopIndex())
         verticalScrollBar()->setValue(Row);
@@ -175,21 +178,13 @@ void TListBoxView::TypeAhead(const QKeyEvent& Event) {
     FTyped = Continues ? FTyped + Key : Key;
     FTypedAt = Now;
 
-    const int Count = FListBox.Items->Count();
-    if (Count == 0) return;
     // The same key again and again steps through the entries that begin with it; a longer text
     // may still match the selected entry itself.
     const bool Repeated = std::all_of(FTyped.begin(), FTyped.end(), [&](char C) { return C == FTyped.front(); });
     const std::string_view Prefix = Repeated ? std::string_view(FTyped).substr(0, Key.size()) : std::string_view(FTyped);
     const int Current = FListBox.ItemIndex();
     const int Start = Current < 0 ? 0 : Repeated ? Current + 1 : Current;
-    for (int Step = 0; Step < Count; ++Step) {
-        const int Row = (Start + Step) % Count;
-        if (StartsWithIgnoringCase(FListBox.Items->Get(Row), Prefix)) {
-            FListBox.UserSelect(Row);
-            return;
-        }
-    }
+    if (const int Row = FListBox.Items->FindPrefix(Prefix, Start); Row >= 0) FListBox.UserSelect(Row);
 }
 
 void TListBoxView::focusInEvent(QFocusEvent* Event) {

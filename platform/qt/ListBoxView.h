@@ -40,6 +40,8 @@ protected:
 
 private:
     void UpdateScrollRange();
+    // The range update that appends have left for later, made now.
+    void SyncScrollRange();
     int RowsInView() const;  // whole rows
     void EnsureVisible(int Row);
     void SelectFromMouse(QPoint Point);
@@ -47,6 +49,7 @@ private:
     void TypeAhead(const QKeyEvent& Event);
 
     TListBox& FListBox;
+    bool FRangePending = false;
     std::string FTyped;
     std::chrono::steady_clock::time_point FTypedAt;
 };

@@ -97,10 +97,12 @@ TEST(ListBox, TheViewScrollsToKeepTheSelectionInViewAndTheWheelScrolls) {
     for (int I = 0; I < 1000; ++I) Form.ListBox1->Items->Add(std::to_string(I));
     auto* Area = static_cast<QAbstractScrollArea*>(WidgetOf(*Form.ListBox1));
     QScrollBar* Scroll = Area->verticalScrollBar();
-    QApplication::processEvents();
     const int Rows = Area->viewport()->height() / 13;
+    // Selected by code in the same turn as the appends, the last entry still comes into view.
+    Form.ListBox1->SetItemIndex(999);
+    EXPECT_EQ(Scroll->value(), 1000 - Rows);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Scroll->isVisible(); }));
     EXPECT_EQ(Scroll->maximum(), 1000 - Rows);
-    EXPECT_TRUE(Scroll->isVisible());
     WidgetOf(*Form.ListBox1)->setFocus();
     PressKey(*Form.ListBox1, Qt::Key_End);
     EXPECT_EQ(Scroll->value(), 1000 - Rows);
@@ -128,6 +130,34 @@ TEST(ListBox, TheSelectedRowIsHighlightedAndTheFocusedOneFramed) {
     EXPECT_EQ(At(90, 6), Colors.color(QPalette::Base));
     EXPECT_EQ(At(90, 2 * 13 + 6), Colors.color(QPalette::Base));
     WidgetOf(Form)->close();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ListBoxStrings, FindPrefixWrapsRoundAndFoldsOnlyAsciiLetters) {
+    TTestForm Form(Application, ListOnly);
+    TListBoxStrings& Items = *Form.ListBox1->Items;
+    for (const char* Text : {"$00C00000", "clSilver", "$00E00000", "c", "\xE9t\xE9"}) Items.Add(Text);
+    const struct {
+        const char* Name;
+        const char* Prefix;
+        int From;
+        int Found;
+    } Rows[] = {
+        {"from the start", "$", 0, 0},
+        {"from the middle", "$", 1, 2},
+        {"wraps round", "$", 3, 0},
+        {"any letter case", "CLS", 0, 1},
+        {"a prefix longer than an entry", "cl", 2, 1},
+        {"the whole text", "$00E00000", 0, 2},
+        {"no entry", "z", 0, -1},
+        {"a high byte matches itself", "\xE9", 0, 4},
+        {"a high byte is not folded", "\xC9", 0, -1},
+        {"a start beyond the end wraps", "c", 9, 1},
+    };
+    for (const auto& Row : Rows) EXPECT_EQ(Items.FindPrefix(Row.Prefix, Row.From), Row.Found) << Row.Name;
 }
 
 }  // namespace

@@ -1,0 +1,112 @@
+// The main window at list sizes 0, 10^5 and 10^6 entries, on Qt's offscreen platform unless another
+// is chosen. Run: build/default/bench/window_bench
+
+#include "Application.h"
+#include "BrightColors.h"
+#include "Runtime.h"
+#include "Unit1.h"
+#include "qt/WidgetOf.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> Catalogue() {
+    std::vector<std::string> Texts;
+    ListBrightColors([&](const TBrightColorEntry& Entry) { Texts.push_back(Entry.Text); });
+    return Texts;
+}
+
+// A shown main window whose list holds Entries entries, whole catalogues and then a part of one.
+std::unique_ptr<TForm1> MainWindow(long Entries) {
+    auto Form = std::make_unique<TForm1>(Application);
+    const auto Texts = Catalogue();
+    for (long I = 0; I < Entries; ++I) Form->ListBox1->Items->Add(Texts[static_cast<std::size_t>(I) % Texts.size()]);
+    Form->Show();
+    if (!QTest::qWaitForWindowExposed(WidgetOf(*Form))) std::abort();
+    QApplication::processEvents();
+    return Form;
+}
+
+long ResidentBytes() {
+    long Pages = 0, Resident = 0;
+    std::ifstream("/proc/self/statm") >> Pages >> Resident;
+    return Resident * sysconf(_SC_PAGESIZE);
+}
+
+// A click on the button and the repaint that follows.
+void Button1ClickWithRepaint(benchmark::State& State) {
+    const long Size = State.range(0);
+    auto Form = MainWindow(Size);
+    for (auto _ : State) {
+        Form->Button1->Click();
+        QApplication::processEvents();
+        // Each click appends 296 entries; the list is made again before it outgrows its size much.
+        if (Form->ListBox1->Items->Count() > Size + 100 * 296) {
+            State.PauseTiming();
+            Form.reset();
+            Form = MainWindow(Size);
+            State.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(Button1ClickWithRepaint)->Arg(0)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// The handler's walk over every entry with one entry selected.
+void ListBox1ClickWalk(benchmark::State& State) {
+    auto Form = MainWindow(State.range(0));
+    if (State.range(0) > 0) Form->ListBox1->SetItemIndex(static_cast<int>(State.range(0) / 2));
+    for (auto _ : State) Form->ListBox1Click(Form->ListBox1);
+}
+BENCHMARK(ListBox1ClickWalk)->Arg(0)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// A type-ahead key press that matches no entry: the search reads every entry once.
+void TypeAheadKeyPress(benchmark::State& State) {
+    auto Form = MainWindow(State.range(0));
+    QWidget* List = WidgetOf(*Form->ListBox1);
+    List->setFocus();
+    for (auto _ : State) {
+        QTest::keyClick(List, Qt::Key_Z);
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(TypeAheadKeyPress)->Arg(0)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// Resident memory above the empty window, per entry, at 10^6 entries appended by clicks.
+void MemoryPerEntry(benchmark::State& State) {
+    for (auto _ : State) {
+        State.PauseTiming();
+        auto Form = MainWindow(0);
+        const long Before = ResidentBytes();
+        // As a person appends them: each click handled in its own turn of the event loop.
+        while (Form->ListBox1->Items->Count() < State.range(0)) {
+            Form->Button1->Click();
+            QApplication::processEvents();
+        }
+        QApplication::processEvents();
+        const long After = ResidentBytes();
+        State.counters["bytes_per_entry"] = static_cast<double>(After - Before) / Form->ListBox1->Items->Count();
+        Form.reset();
+        State.ResumeTiming();
+    }
+}
+BENCHMARK(MemoryPerEntry)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+    TRuntime Runtime;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+}
