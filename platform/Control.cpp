@@ -40,17 +40,12 @@ void TControl::SetHeight(int Value) {
     UpdateBounds();
 }
 
-bool TControl::Visible() const { return FWidget->isVisible(); }
-
 void TControl::SetParent(TControl* Parent) { FWidget->setParent(Parent ? Parent->FWidget : nullptr); }
 
-namespace {
 int MulDiv(int Value, int M, int D) {
     const long long Product = static_cast<long long>(Value) * M;
-    // Rounded half away from zero.
     return static_cast<int>((Product >= 0 ? Product + D / 2 : Product - D / 2) / D);
 }
-}  // namespace
 
 void TControl::ScaleBy(int M, int D) {
     FLeft = MulDiv(FLeft, M, D);

@@ -5,6 +5,9 @@
 class QWidget;
 class TForm;
 
+// Value * M / D, rounded half away from zero: the scaling of a position or size.
+int MulDiv(int Value, int M, int D);
+
 // A control on a form: a component with a place on its parent and a widget of the window system
 // that it owns. The widget stays inside the component library.
 class TControl : public TComponent {
@@ -22,8 +25,6 @@ public:
 
     int TabOrder() const { return FTabOrder; }
     void SetTabOrder(int Value) { FTabOrder = Value; }
-
-    bool Visible() const;
 
     // Places the control on Parent's client area.
     void SetParent(TControl* Parent);

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdlib>
 
 // The form's top-level window. It places its outer frame once the window system has drawn one,
 // and tells the form when the user closes it.
@@ -111,8 +112,9 @@ void TForm::SetColor(TColor Value) {
 
 void TForm::ApplyFont() {
     QFont Font(QString::fromStdString(FFont.Name));
-    // A negative height is the characters' height; a positive one includes the line spacing.
-    Font.setPixelSize(FFont.Height < 0 ? -FFont.Height : std::max(1, FFont.Height * 4 / 5));
+    // A negative height is the characters' height, the pixel size of a Qt font; a positive one
+    // would include the internal leading, which Qt cannot set, and is taken as the pixel size too.
+    Font.setPixelSize(std::abs(FFont.Height));
     Font.setBold(FFont.Bold);
     Font.setItalic(FFont.Italic);
     Font.setUnderline(FFont.Underline);
@@ -151,7 +153,9 @@ void TForm::ScaleToFont() {
     if (Measured == FTextHeight) return;
     for (TComponent* Component : OwnedComponents())
         if (auto* Control = dynamic_cast<TControl*>(Component)) Control->ScaleBy(Measured, FTextHeight);
-    TControl::ScaleBy(Measured, FTextHeight);
+    // The window keeps its place on the screen; only its size scales.
+    SetWidth(MulDiv(Width(), Measured, FTextHeight));
+    SetHeight(MulDiv(Height(), Measured, FTextHeight));
     FTextHeight = Measured;
 }
 
@@ -178,8 +182,6 @@ void TForm::Show() {
     FocusFirstControl();
     if (!FFramePlaced) PlaceFrame();
 }
-
-void TForm::Close() { FWidget->close(); }
 
 void TForm::FocusFirstControl() {
     if (FFirstInTabOrder) WidgetOf(*FFirstInTabOrder)->setFocus(Qt::ActiveWindowFocusReason);

@@ -28,7 +28,6 @@ public:
     int TextHeight() const { return FTextHeight; }
 
     void Show();
-    void Close();
 
 protected:
     // Reads the description stored under the form class's name into this form: its own

@@ -87,7 +87,7 @@ void TListBox::SetItemHeight(int Value) {
 
 void TListBox::ScaleBy(int M, int D) {
     TControl::ScaleBy(M, D);
-    SetItemHeight(std::max(1, (FItemHeight * M + D / 2) / D));
+    SetItemHeight(std::max(1, MulDiv(FItemHeight, M, D)));
 }
 
 void TListBox::Appended() { ViewOf(FWidget).Appended(); }

@@ -10,7 +10,6 @@
 #include <charconv>
 #include <functional>
 #include <map>
-#include <memory>
 #include <set>
 
 namespace {
@@ -36,8 +35,6 @@ public:
         : FForm(Form), FPublished(Published), FResourceName(ResourceName), FText(Text) {}
 
     void ReadRoot() {
-        SkipBlanks();
-        const TPlace Start = FPlace;
         ExpectWord("object");
         const auto [Name, NamePlace] = ReadName();
         Expect(':');
@@ -48,7 +45,6 @@ public:
         ReadBody(FForm, Name);
         SkipBlanks();
         if (FAt < FText.size()) Fail(FPlace, "", "text after the end of the form");
-        (void)Start;
     }
 
     TNotifyEvent Handler(std::string_view Name) const override {

@@ -113,6 +113,8 @@ TEST(FormReader, ScalesPositionsAndSizesWhenTheFontsTextHeightDiffers) {
     TTestForm Measure(Application, "object Form1: TTestForm\nend\n");
     const int Measured = Measure.TextHeight();
     const std::string Description = "object Form1: TTestForm\n"
+                                    "  Left = 10\n"
+                                    "  Top = 20\n"
                                     "  Width = 400\n"
                                     "  Height = 300\n"
                                     "  TextHeight = " + std::to_string(2 * Measured) + "\n"
@@ -127,6 +129,8 @@ TEST(FormReader, ScalesPositionsAndSizesWhenTheFontsTextHeightDiffers) {
     TTestForm Form(Application, Description);
     EXPECT_EQ(WidgetOf(*Form.ListBox1)->geometry(), QRect(20, 15, 100, 50));
     EXPECT_EQ(Form.ListBox1->ItemHeight(), Measured);
+    EXPECT_EQ(Form.Left(), 10);  // the window keeps its place
+    EXPECT_EQ(Form.Top(), 20);
     EXPECT_EQ(Form.Width(), 200);
     EXPECT_EQ(Form.Height(), 150);
     EXPECT_EQ(Form.TextHeight(), Measured);
