@@ -28,13 +28,12 @@ inline constexpr std::array<std::uint8_t, 8> GridLevels = [] {
 template <std::invocable<const TBrightColorEntry&> TConsumer>
 void ListBrightColors(TConsumer&& Consumer) {
     using BrightColors::GridLevels;
-    TBrightColorEntry Entry;
     for (const std::uint8_t R : GridLevels)
         for (const std::uint8_t G : GridLevels)
             for (const std::uint8_t B : GridLevels) {
                 if (!IsBrightColor(R, G, B)) continue;
-                Entry.Color = MakeColor(R, G, B);
-                Entry.Text = ColorToText(Entry.Color);
-                Consumer(static_cast<const TBrightColorEntry&>(Entry));
+                const TColor Color = MakeColor(R, G, B);
+                const TBrightColorEntry Entry{Color, ColorToText(Color)};
+                Consumer(Entry);
             }
 }

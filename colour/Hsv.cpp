@@ -10,9 +10,6 @@ static_assert(FLT_EVAL_METHOD == 0, "double arithmetic must be evaluated in doub
 
 namespace {
 
-// (CMax * 100) / 255: both operands are exact, so one IEEE division rounds it once.
-double ValueOf(int CMax) noexcept { return CMax * 100.0 / 255.0; }
-
 // 2^Exponent for exponents in the normal range.
 double TwoToThe(int Exponent) noexcept {
     return std::bit_cast<double>(static_cast<std::uint64_t>(Exponent + 1023) << 52);
@@ -60,10 +57,5 @@ THsv RgbToHsv(std::uint8_t R, std::uint8_t G, std::uint8_t B) noexcept {
     double HueDeg = HS * 60;
     if (HueDeg < 0) HueDeg += 360;
 
-    return {HueDeg, SaturationOf(S255), ValueOf(CMax)};
-}
-
-bool IsBrightColor(std::uint8_t R, std::uint8_t G, std::uint8_t B) noexcept {
-    // Value depends on the largest component alone; this is the same computation RgbToHsv makes.
-    return ValueOf(std::max({R, G, B})) >= 70.0;
+    return {HueDeg, SaturationOf(S255), HsvDetail::ValueOf(CMax)};
 }
