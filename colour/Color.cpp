@@ -22,7 +22,7 @@ namespace {
     return Swapped;
 }
 
-constexpr std::size_t SlotCount = 128;  // a power of two, well above the 49 rows
+constexpr std::size_t SlotCount = 512;  // a power of two, ten times the 49 rows: few probes
 using TSlots = std::array<std::int8_t, SlotCount>;
 
 template <class THash>
@@ -38,7 +38,7 @@ constexpr TSlots BuildSlots(THash Hash) {
 }
 
 constexpr std::size_t SlotOfValue(TColor Value) noexcept {
-    return (static_cast<std::uint32_t>(Value) * 0x9E3779B1u) >> 25;
+    return (static_cast<std::uint32_t>(Value) * 0x9E3779B1u) >> 23;
 }
 
 constexpr TSlots ValueSlots = BuildSlots([](std::size_t Row) { return SlotOfValue(ColorIdentTable[Row].Value); });
@@ -103,7 +103,7 @@ constexpr std::size_t SlotOfName(const TFoldedName& Name) noexcept {
     std::uint64_t Hash = Name.Size;
     int Rotation = 0;
     for (const std::uint64_t Word : Name.Words) Hash ^= std::rotl(Word, Rotation += 17);
-    return static_cast<std::size_t>((Hash * 0x9E3779B97F4A7C15u) >> 57);
+    return static_cast<std::size_t>((Hash * 0x9E3779B97F4A7C15u) >> 55);
 }
 
 constexpr auto FoldedNames = [] {
