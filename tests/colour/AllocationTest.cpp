@@ -6,33 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <new>
+#include <cstddef>
 
 namespace {
 std::atomic<long> Allocations{0};
-
-void* Allocate(std::size_t Size) {
-    ++Allocations;
-    if (void* P = std::malloc(Size == 0 ? 1 : Size)) return P;
-    throw std::bad_alloc();
-}
 }  // namespace
 
-void* operator new(std::size_t Size) { return Allocate(Size); }
-void* operator new[](std::size_t Size) { return Allocate(Size); }
-void* operator new(std::size_t Size, const std::nothrow_t&) noexcept {
-    ++Allocations;
-    return std::malloc(Size == 0 ? 1 : Size);
-}
-void* operator new[](std::size_t Size, const std::nothrow_t&) noexcept {
-    ++Allocations;
-    return std::malloc(Size == 0 ? 1 : Size);
-}
-void operator delete(void* P) noexcept { std::free(P); }
-void operator delete[](void* P) noexcept { std::free(P); }
-void operator delete(void* P, std::size_t) noexcept { std::free(P); }
-void operator delete[](void* P, std::size_t) noexcept { std::free(P); }
+void OnAllocate(std::size_t) { ++Allocations; }
+
+#include "ReplacedNew.h"
 
 namespace {
 

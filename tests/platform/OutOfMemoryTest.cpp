@@ -7,34 +7,19 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
+#include <cstddef>
 #include <new>
 
 namespace {
 std::atomic<std::size_t> FailFrom{0};  // allocations of at least this size fail; 0: none does
-
-void* Allocate(std::size_t Size) {
-    const std::size_t Limit = FailFrom.load();
-    if (Limit != 0 && Size >= Limit) throw std::bad_alloc();
-    if (void* P = std::malloc(Size == 0 ? 1 : Size)) return P;
-    throw std::bad_alloc();
-}
 }  // namespace
 
-void* operator new(std::size_t Size) { return Allocate(Size); }
-void* operator new[](std::size_t Size) { return Allocate(Size); }
-void* operator new(std::size_t Size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(Size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
+void OnAllocate(std::size_t Size) {
+    const std::size_t Limit = FailFrom.load();
+    if (Limit != 0 && Size >= Limit) throw std::bad_alloc();
 }
-void* operator new[](std::size_t Size, const std::nothrow_t& Tag) noexcept { return operator new(Size, Tag); }
-void operator delete(void* P) noexcept { std::free(P); }
-void operator delete[](void* P) noexcept { std::free(P); }
-void operator delete(void* P, std::size_t) noexcept { std::free(P); }
-void operator delete[](void* P, std::size_t) noexcept { std::free(P); }
+
+#include "ReplacedNew.h"
 
 namespace {
 
