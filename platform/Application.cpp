@@ -22,11 +22,6 @@ std::string ExecutablePath() {
     return QCoreApplication::applicationFilePath().toStdString();
 }
 
-std::string MessageOf(const std::exception& Error) {
-    if (const auto* Ours = dynamic_cast<const Exception*>(&Error)) return Ours->Message();
-    return Error.what();
-}
-
 QString ToQString(const std::string& Text) { return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())); }
 }  // namespace
 
@@ -41,6 +36,11 @@ std::string ApplicationTitleFrom(const std::string& Path) {
 std::string DisplayMessage(std::string Message) {
     if (!Message.empty() && static_cast<unsigned char>(Message.back()) > static_cast<unsigned char>('.')) Message += '.';
     return Message;
+}
+
+std::string ErrorMessage(const std::exception& Error) {
+    if (const auto* Ours = dynamic_cast<const Exception*>(&Error)) return Ours->Message();
+    return Error.what();
 }
 
 std::string ErrorClassName(const std::exception& Error) {
@@ -81,7 +81,7 @@ void TApplication::Dispatch(const std::function<void()>& Handler) {
 }
 
 void TApplication::ShowException(const std::exception& Error) {
-    QMessageBox Box(QMessageBox::Critical, ToQString(FTitle), ToQString(DisplayMessage(MessageOf(Error))), QMessageBox::Ok,
+    QMessageBox Box(QMessageBox::Critical, ToQString(FTitle), ToQString(DisplayMessage(ErrorMessage(Error))), QMessageBox::Ok,
                     QApplication::activeWindow());
     Box.exec();
 }

@@ -60,6 +60,9 @@ std::string ApplicationTitleFrom(const std::string& Path);
 // last character sorts after ".".
 std::string DisplayMessage(std::string Message);
 
+// The whole message of an error: an Exception's own, NUL bytes included, or what() of another.
+std::string ErrorMessage(const std::exception& Error);
+
 // The class of an error as the start-up error box names it.
 std::string ErrorClassName(const std::exception& Error);
 

@@ -50,7 +50,6 @@ int TListBoxStrings::FindPrefix(std::string_view Prefix, int From) const {
     return -1;
 }
 
-void TListBoxStrings::RaiseIndexError(int Index) { TListBox::RaiseIndexError(Index); }
 
 TListBox::TListBox(TComponent* AOwner)
     : TControl(AOwner, nullptr), FItems(std::make_unique<TListBoxStrings>(*this)), Items(FItems.get()) {
@@ -61,12 +60,12 @@ TListBox::TListBox(TComponent* AOwner)
 
 TListBox::~TListBox() = default;
 
-void TListBox::RaiseIndexError(int Index) {
+void RaiseListIndexError(int Index) {
     throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
 }
 
 void TListBox::SetItemIndex(int Index) {
-    if (Index < -1 || Index >= Items->Count()) RaiseIndexError(Index);
+    if (Index < -1 || Index >= Items->Count()) RaiseListIndexError(Index);
     if (Index == FItemIndex) return;
     const int Old = FItemIndex;
     FItemIndex = Index;

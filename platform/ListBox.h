@@ -11,6 +11,9 @@
 
 class TListBox;
 
+// Raises EListError "List index out of bounds (<Index>)".
+[[noreturn]] void RaiseListIndexError(int Index);
+
 // The entries of a list box: one block of characters and the end of each entry in it, about
 // seventeen bytes an entry for the texts of colours.
 class TListBoxStrings final : public TStrings {
@@ -20,7 +23,7 @@ public:
     void Add(std::string_view Text) override;
     int Count() const override { return static_cast<int>(FEnds.size()); }
     std::string_view Get(int Index) const override {
-        if (Index < 0 || Index >= Count()) RaiseIndexError(Index);
+        if (Index < 0 || Index >= Count()) RaiseListIndexError(Index);
         const auto At = static_cast<std::size_t>(Index);
         const std::size_t Begin = At == 0 ? 0 : FEnds[At - 1];
         return std::string_view(FChars).substr(Begin, FEnds[At] - Begin);
@@ -35,7 +38,6 @@ public:
     void SetMaxCount(int Value) { FMaxCount = Value; }
 
 private:
-    [[noreturn]] static void RaiseIndexError(int Index);
     TListBox& FOwner;
     std::string FChars;
     std::vector<std::uint64_t> FEnds;
@@ -58,7 +60,7 @@ public:
     void SetItemIndex(int Index);
     // Whether entry Index is the selected one; raises EListError outside the list.
     bool Selected(int Index) const {
-        if (Index < 0 || Index >= Items->Count()) RaiseIndexError(Index);
+        if (Index < 0 || Index >= Items->Count()) RaiseListIndexError(Index);
         return Index == FItemIndex;
     }
 
@@ -73,7 +75,6 @@ public:
 private:
     friend class TListBoxStrings;
     friend class TListBoxView;
-    [[noreturn]] static void RaiseIndexError(int Index);
     void Appended();
     // The user's selection: a change selects Index and raises OnClick.
     void UserSelect(int Index);

@@ -22,8 +22,7 @@ public:
 namespace {
 
 std::string StartupErrorText(const std::exception& Error) {
-    const auto* Ours = dynamic_cast<const Exception*>(&Error);
-    return ErrorClassName(Error) + ": " + DisplayMessage(Ours ? Ours->Message() : Error.what());
+    return ErrorClassName(Error) + ": " + DisplayMessage(ErrorMessage(Error));
 }
 
 // Checks, before the window system starts, that the display it will open is there: the window
