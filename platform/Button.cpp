@@ -1,5 +1,7 @@
 #include "Button.h"
 
+#include "qt/WidgetOf.h"
+
 #include <QKeyEvent>
 #include <QPushButton>
 
@@ -22,13 +24,13 @@ protected:
 TButton::TButton(TComponent* AOwner) : TControl(AOwner, new TButtonView) {
     Property("Caption", &TButton::SetCaption, ReadString);
     Event("OnClick", OnClick);
-    QObject::connect(static_cast<QPushButton*>(FWidget), &QPushButton::clicked, [this] { Click(); });
+    QObject::connect(WidgetOf<QPushButton>(*this), &QPushButton::clicked, [this] { Click(); });
 }
 
-std::string TButton::Caption() const { return static_cast<QPushButton*>(FWidget)->text().toStdString(); }
+std::string TButton::Caption() const { return WidgetOf<QPushButton>(*this)->text().toStdString(); }
 
 void TButton::SetCaption(std::string Value) {
-    static_cast<QPushButton*>(FWidget)->setText(QString::fromStdString(Value));
+    WidgetOf<QPushButton>(*this)->setText(QString::fromStdString(Value));
 }
 
 void TButton::Click() { Dispatch(OnClick); }

@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-QWidget* WidgetOf(const TControl& Control) { return Control.FWidget; }
+#include <algorithm>
 
 TControl::TControl(TComponent* AOwner, QWidget* Widget) : TComponent(AOwner), FWidget(Widget) {
     Property("Left", &TControl::SetLeft, ReadInteger);
@@ -15,9 +15,12 @@ TControl::TControl(TComponent* AOwner, QWidget* Widget) : TComponent(AOwner), FW
 }
 
 TControl::~TControl() {
-    // The owned controls first: their widgets are children of this one.
+    // The owned controls first, while the controls they stand on are still there.
     DestroyComponents();
-    delete FWidget;
+    // Controls of other owners that stand on this one step off it, with their widgets.
+    while (!FControls.empty()) FControls.back()->SetParent(nullptr);
+    if (FParent) std::erase(FParent->FControls, this);
+    // FWidget goes with this control, and with it the widget's Qt children of its own.
 }
 
 void TControl::SetLeft(int Value) {
@@ -40,7 +43,13 @@ void TControl::SetHeight(int Value) {
     UpdateBounds();
 }
 
-void TControl::SetParent(TControl* Parent) { FWidget->setParent(Parent ? Parent->FWidget : nullptr); }
+void TControl::SetParent(TControl* Parent) {
+    if (Parent == FParent) return;
+    if (FParent) std::erase(FParent->FControls, this);
+    FParent = Parent;
+    if (FParent) FParent->FControls.push_back(this);
+    FWidget->setParent(FParent ? FParent->FWidget.get() : nullptr);
+}
 
 int MulDiv(int Value, int M, int D) {
     const long long Product = static_cast<long long>(Value) * M;

@@ -2,8 +2,16 @@
 
 #include "Component.h"
 
+#include <memory>
+#include <vector>
+
 class QWidget;
-class TForm;
+class TControl;
+
+// The widget that realises a control, as the class that the control made it with; defined in
+// qt/WidgetOf.h, for the component library and for tests.
+template <class TWidget = QWidget>
+TWidget* WidgetOf(const TControl& Control);
 
 // Value * M / D, rounded half away from zero: the scaling of a position or size.
 int MulDiv(int Value, int M, int D);
@@ -26,15 +34,16 @@ public:
     int TabOrder() const { return FTabOrder; }
     void SetTabOrder(int Value) { FTabOrder = Value; }
 
-    // Places the control on Parent's client area.
+    // The control on whose client area this one stands, or nullptr.
+    TControl* Parent() const { return FParent; }
+    // Places the control on Parent's client area, or takes it off its parent for nullptr.
     void SetParent(TControl* Parent);
 
     // Multiplies position and size by M / D, for a font whose text height differs from the stored one.
     virtual void ScaleBy(int M, int D);
 
-    friend QWidget* WidgetOf(const TControl& Control);
-
 protected:
+    // Widget realises the control; the control owns it from here on.
     TControl(TComponent* AOwner, QWidget* Widget);
 
     // Where the widget goes for the stored place; a form's outer frame differs from its client area.
@@ -43,9 +52,15 @@ protected:
     // Runs a handler through the application's one dispatch point.
     void Dispatch(const TNotifyEvent& Event);
 
-    QWidget* FWidget;
-
 private:
+    template <class TWidget>
+    friend TWidget* WidgetOf(const TControl& Control);
+
+    // The control is the one owner of its widget: a widget of a control that stands on this one
+    // is taken off this widget before it goes, so Qt's parent never deletes it.
+    std::unique_ptr<QWidget> FWidget;
+    TControl* FParent = nullptr;
+    std::vector<TControl*> FControls;  // the controls that stand on this one
     int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
     int FTabOrder = -1;
 };

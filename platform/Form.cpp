@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "qt/ColorMap.h"
 #include "qt/FormReader.h"
+#include "qt/WidgetOf.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -41,10 +42,9 @@ private:
     TForm& FForm;
 };
 
-TForm::TForm(TComponent* AOwner) : TControl(AOwner, nullptr) {
-    FWidget = new TFormView(*this);
-    FWidget->setAttribute(Qt::WA_QuitOnClose, false);
-    FWidget->setAutoFillBackground(true);
+TForm::TForm(TComponent* AOwner) : TControl(AOwner, new TFormView(*this)) {
+    WidgetOf(*this)->setAttribute(Qt::WA_QuitOnClose, false);
+    WidgetOf(*this)->setAutoFillBackground(true);
     Property("Caption", &TForm::SetCaption, ReadString);
     Property("Color", &TForm::SetColor, ReadColor);
     Property("Font.Charset", [this](const TPropertyValue& Value, const TPropertyContext&) {
@@ -99,15 +99,15 @@ TForm::~TForm() {
     if (Application) Application->FormDestroyed(this);
 }
 
-std::string TForm::Caption() const { return FWidget->windowTitle().toStdString(); }
+std::string TForm::Caption() const { return WidgetOf(*this)->windowTitle().toStdString(); }
 
-void TForm::SetCaption(std::string Value) { FWidget->setWindowTitle(QString::fromStdString(Value)); }
+void TForm::SetCaption(std::string Value) { WidgetOf(*this)->setWindowTitle(QString::fromStdString(Value)); }
 
 void TForm::SetColor(TColor Value) {
     FColor = Value;
-    QPalette Palette = FWidget->palette();
+    QPalette Palette = WidgetOf(*this)->palette();
     Palette.setColor(QPalette::Window, ToQColor(FColor, Palette));
-    FWidget->setPalette(Palette);
+    WidgetOf(*this)->setPalette(Palette);
 }
 
 void TForm::ApplyFont() {
@@ -119,10 +119,10 @@ void TForm::ApplyFont() {
     Font.setItalic(FFont.Italic);
     Font.setUnderline(FFont.Underline);
     Font.setStrikeOut(FFont.StrikeOut);
-    FWidget->setFont(Font);
-    QPalette Palette = FWidget->palette();
+    WidgetOf(*this)->setFont(Font);
+    QPalette Palette = WidgetOf(*this)->palette();
     Palette.setColor(QPalette::WindowText, ToQColor(FFont.Color, Palette));
-    FWidget->setPalette(Palette);
+    WidgetOf(*this)->setPalette(Palette);
 }
 
 void TForm::ReadForm(const TPublished& Published) {
@@ -149,7 +149,7 @@ void TForm::Loaded() {
 }
 
 void TForm::ScaleToFont() {
-    const int Measured = QFontMetrics(FWidget->font()).height();
+    const int Measured = QFontMetrics(WidgetOf(*this)->font()).height();
     if (Measured == FTextHeight) return;
     for (TComponent* Component : OwnedComponents())
         if (auto* Control = dynamic_cast<TControl*>(Component)) Control->ScaleBy(Measured, FTextHeight);
@@ -161,24 +161,24 @@ void TForm::ScaleToFont() {
 
 void TForm::UpdateBounds() {
     FFramePlaced = false;
-    FWidget->move(Left(), Top());
-    FWidget->resize(Width(), Height());
-    if (FWidget->isVisible()) PlaceFrame();
+    WidgetOf(*this)->move(Left(), Top());
+    WidgetOf(*this)->resize(Width(), Height());
+    if (WidgetOf(*this)->isVisible()) PlaceFrame();
 }
 
 // Left, Top, Width and Height are those of the outer frame. The frame is known only once the
 // window system has drawn it, so the client area is corrected once, from the difference.
 void TForm::PlaceFrame() {
-    const QRect Frame = FWidget->frameGeometry();
-    const QRect Client = FWidget->geometry();
+    const QRect Frame = WidgetOf(*this)->frameGeometry();
+    const QRect Client = WidgetOf(*this)->geometry();
     if (Frame.size() == Client.size()) return;  // no frame (yet): the client area takes the whole size
     FFramePlaced = true;
-    FWidget->resize(std::max(1, Width() - (Frame.width() - Client.width())), std::max(1, Height() - (Frame.height() - Client.height())));
-    FWidget->move(Left(), Top());
+    WidgetOf(*this)->resize(std::max(1, Width() - (Frame.width() - Client.width())), std::max(1, Height() - (Frame.height() - Client.height())));
+    WidgetOf(*this)->move(Left(), Top());
 }
 
 void TForm::Show() {
-    FWidget->show();
+    WidgetOf(*this)->show();
     FocusFirstControl();
     if (!FFramePlaced) PlaceFrame();
 }

@@ -1,13 +1,10 @@
 #include "ListBox.h"
 
 #include "qt/ListBoxView.h"
+#include "qt/WidgetOf.h"
 
 #include <new>
 #include <stdexcept>
-
-namespace {
-TListBoxView& ViewOf(QWidget* Widget) { return *static_cast<TListBoxView*>(Widget); }
-}  // namespace
 
 void TListBoxStrings::Add(std::string_view Text) {
     if (Count() >= FMaxCount) throw EOutOfResources("Unable to insert a line");
@@ -52,8 +49,7 @@ int TListBoxStrings::FindPrefix(std::string_view Prefix, int From) const {
 
 
 TListBox::TListBox(TComponent* AOwner)
-    : TControl(AOwner, nullptr), FItems(std::make_unique<TListBoxStrings>(*this)), Items(FItems.get()) {
-    FWidget = new TListBoxView(*this);
+    : TControl(AOwner, new TListBoxView(*this)), FItems(std::make_unique<TListBoxStrings>(*this)), Items(FItems.get()) {
     Property("ItemHeight", &TListBox::SetItemHeight, ReadInteger);
     Event("OnClick", OnClick);
 }
@@ -69,7 +65,7 @@ void TListBox::SetItemIndex(int Index) {
     if (Index == FItemIndex) return;
     const int Old = FItemIndex;
     FItemIndex = Index;
-    ViewOf(FWidget).SelectionChanged(Old, Index);
+    WidgetOf<TListBoxView>(*this)->SelectionChanged(Old, Index);
 }
 
 void TListBox::UserSelect(int Index) {
@@ -81,7 +77,7 @@ void TListBox::UserSelect(int Index) {
 void TListBox::SetItemHeight(int Value) {
     if (Value <= 0) throw EPropertyError("item height must be positive");
     FItemHeight = Value;
-    ViewOf(FWidget).ItemHeightChanged();
+    WidgetOf<TListBoxView>(*this)->ItemHeightChanged();
 }
 
 void TListBox::ScaleBy(int M, int D) {
@@ -89,4 +85,4 @@ void TListBox::ScaleBy(int M, int D) {
     SetItemHeight(std::max(1, MulDiv(FItemHeight, M, D)));
 }
 
-void TListBox::Appended() { ViewOf(FWidget).Appended(); }
+void TListBox::Appended() { WidgetOf<TListBoxView>(*this)->Appended(); }

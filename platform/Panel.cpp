@@ -1,6 +1,7 @@
 #include "Panel.h"
 
 #include "qt/ColorMap.h"
+#include "qt/WidgetOf.h"
 
 #include <QPainter>
 #include <QWidget>
@@ -32,24 +33,22 @@ protected:
 private:
     const TPanel& FPanel;
 };
-
-TPanelView& ViewOf(QWidget* Widget) { return *static_cast<TPanelView*>(Widget); }
 }  // namespace
 
-TPanel::TPanel(TComponent* AOwner) : TControl(AOwner, nullptr) {
-    FWidget = new TPanelView(*this);
+TPanel::TPanel(TComponent* AOwner) : TControl(AOwner, new TPanelView(*this)) {
     Property("Caption", &TPanel::SetCaption, ReadString);
 }
 
-std::string TPanel::Caption() const { return ViewOf(FWidget).Caption.toStdString(); }
+std::string TPanel::Caption() const { return WidgetOf<TPanelView>(*this)->Caption.toStdString(); }
 
 void TPanel::SetCaption(std::string Value) {
-    ViewOf(FWidget).Caption = QString::fromStdString(Value);
-    FWidget->update();
+    TPanelView* View = WidgetOf<TPanelView>(*this);
+    View->Caption = QString::fromStdString(Value);
+    View->update();
 }
 
 void TPanel::SetColor(TColor Value) {
     if (Value == FColor) return;
     FColor = Value;
-    FWidget->update();
+    WidgetOf(*this)->update();
 }

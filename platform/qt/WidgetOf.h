@@ -2,8 +2,11 @@
 
 #include "Control.h"
 
-class QWidget;
+#include <QWidget>
 
-// The widget that realises a control. For the component library itself and for tests that act on
-// the window as a person would; program code never needs it.
-QWidget* WidgetOf(const TControl& Control);
+// For the component library itself and for tests that act on the window as a person would;
+// program code never needs it.
+template <class TWidget>
+TWidget* WidgetOf(const TControl& Control) {
+    return static_cast<TWidget*>(Control.FWidget.get());
+}
