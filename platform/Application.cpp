@@ -1,16 +1,12 @@
 #include "Application.h"
 
+#include "ErrorDisplay.h"
+#include "Exception.h"
 #include "Form.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
-#include <cxxabi.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <memory>
-#include <typeinfo>
 
 TApplication* Application = nullptr;
 
@@ -21,8 +17,6 @@ std::string ExecutablePath() {
     if (!Error) return Path.string();
     return QCoreApplication::applicationFilePath().toStdString();
 }
-
-QString ToQString(const std::string& Text) { return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())); }
 }  // namespace
 
 std::string ApplicationTitleFrom(const std::string& Path) {
@@ -31,23 +25,6 @@ std::string ApplicationTitleFrom(const std::string& Path) {
     for (std::size_t I = 1; I < Name.size(); ++I)
         if (Name[I] >= 'A' && Name[I] <= 'Z') Name[I] = static_cast<char>(Name[I] - 'A' + 'a');
     return Name;
-}
-
-std::string DisplayMessage(std::string Message) {
-    if (!Message.empty() && static_cast<unsigned char>(Message.back()) > static_cast<unsigned char>('.')) Message += '.';
-    return Message;
-}
-
-std::string ErrorMessage(const std::exception& Error) {
-    if (const auto* Ours = dynamic_cast<const Exception*>(&Error)) return Ours->Message();
-    return Error.what();
-}
-
-std::string ErrorClassName(const std::exception& Error) {
-    const char* Mangled = typeid(Error).name();
-    int Status = 0;
-    const std::unique_ptr<char, void (*)(void*)> Demangled(abi::__cxa_demangle(Mangled, nullptr, nullptr, &Status), std::free);
-    return Status == 0 && Demangled ? Demangled.get() : Mangled;
 }
 
 TApplication::TApplication() : TComponent(nullptr), FTitle(ApplicationTitleFrom(ExecutablePath())) {}
@@ -80,8 +57,4 @@ void TApplication::Dispatch(const std::function<void()>& Handler) {
     }
 }
 
-void TApplication::ShowException(const std::exception& Error) {
-    QMessageBox Box(QMessageBox::Critical, ToQString(FTitle), ToQString(DisplayMessage(ErrorMessage(Error))), QMessageBox::Ok,
-                    QApplication::activeWindow());
-    Box.exec();
-}
+void TApplication::ShowException(const std::exception& Error) { ShowErrorBox(FTitle, DisplayMessage(ErrorMessage(Error))); }

@@ -55,19 +55,3 @@ extern TApplication* Application;
 // The application's title for an executable at Path: its file name without directory, without
 // everything from its first "." on, and with every character after the first in lower case.
 std::string ApplicationTitleFrom(const std::string& Path);
-
-// The message as the error display shows it: with a "." appended when it is not empty and its
-// last character sorts after ".".
-std::string DisplayMessage(std::string Message);
-
-// The whole message of an error: an Exception's own, NUL bytes included, or what() of another.
-std::string ErrorMessage(const std::exception& Error);
-
-// The class of an error as the start-up error box names it.
-std::string ErrorClassName(const std::exception& Error);
-
-// The program's start-up, run and shut-down: checks that there is a display to open, starts the
-// window system and the application object, runs Program, and finishes in the reverse order.
-// Returns the process's exit code: 0, or 1 when the start-up failed; the failure is shown in a
-// box captioned "Application Error", or on standard error when no display can be opened.
-int RunProgram(const std::function<void()>& Program);

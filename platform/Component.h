@@ -1,65 +1,11 @@
 #pragma once
 
-#include "Exception.h"
+#include "Object.h"
+#include "PropertyValue.h"
 
-#include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-class TObject {
-public:
-    virtual ~TObject() = default;
-};
-
-// An event with no data beyond the object that raised it.
-using TNotifyEvent = std::function<void(TObject* Sender)>;
-
-// Raised when a control cannot take more: no room left, or no memory for it.
-class EOutOfResources : public Exception {
-public:
-    using Exception::Exception;
-};
-
-// Raised for an index outside a list.
-class EListError : public Exception {
-public:
-    using Exception::Exception;
-};
-
-// A value as a form description writes it.
-struct TPropertyValue {
-    enum class TKind { Integer, String, Identifier, Set };
-    TKind Kind = TKind::Integer;
-    std::int64_t Integer = 0;
-    std::string Text;                // a string, or an identifier
-    std::vector<std::string> Items;  // the identifiers of a set
-};
-
-// Raised by a property while it takes a value that it cannot use; the form reader adds the place.
-class EPropertyError : public Exception {
-public:
-    using Exception::Exception;
-};
-
-// What a property may ask of the reader that gives it its value.
-class TPropertyContext {
-public:
-    // The form's handler of that name; raises EPropertyError when the form has none.
-    virtual TNotifyEvent Handler(std::string_view Name) const = 0;
-
-protected:
-    ~TPropertyContext() = default;
-};
-
-using TPropertySetter = std::function<void(const TPropertyValue&, const TPropertyContext&)>;
-
-// Readers of property values; each raises EPropertyError for a value of another kind.
-int ReadInteger(const TPropertyValue& Value);
-std::string ReadString(const TPropertyValue& Value);
-bool ReadBoolean(const TPropertyValue& Value);
-std::int32_t ReadColor(const TPropertyValue& Value);  // a colour identifier or an integer
 
 // A component owns the components created with it as their owner and destroys them with itself.
 // Each kind of component says, once, which properties a form description may set on it.

@@ -1,11 +1,14 @@
 #include "Form.h"
 
 #include "Application.h"
+#include "Errors.h"
+#include "FormReader.h"
 #include "qt/ColorMap.h"
-#include "qt/FormReader.h"
 #include "qt/WidgetOf.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QFile>
 #include <QFontMetrics>
 #include <QWidget>
 
@@ -48,8 +51,7 @@ TForm::TForm(TComponent* AOwner) : TControl(AOwner, new TFormView(*this)) {
     Property("Caption", &TForm::SetCaption, ReadString);
     Property("Color", &TForm::SetColor, ReadColor);
     Property("Font.Charset", [this](const TPropertyValue& Value, const TPropertyContext&) {
-        if (Value.Kind != TPropertyValue::TKind::Identifier || Value.Text != "DEFAULT_CHARSET")
-            throw EPropertyError("expected DEFAULT_CHARSET");
+        if (ReadIdentifier(Value, "DEFAULT_CHARSET") != "DEFAULT_CHARSET") throw EPropertyError("expected DEFAULT_CHARSET");
         FFont.Charset = TFontCharset::Default;
     });
     Property("Font.Color", [this](const TPropertyValue& Value, const TPropertyContext&) {
@@ -80,7 +82,8 @@ TForm::TForm(TComponent* AOwner) : TControl(AOwner, new TFormView(*this)) {
         FFont = Font;
         ApplyFont();
     });
-    Property("OldCreateOrder", [this](const TPropertyValue& Value, const TPropertyContext&) { FOldCreateOrder = ReadBoolean(Value); });
+    // Stored by the form designer; this library creates controls in one order only.
+    Property("OldCreateOrder", [](const TPropertyValue& Value, const TPropertyContext&) { (void)ReadBoolean(Value); });
     Property("PixelsPerInch", [this](const TPropertyValue& Value, const TPropertyContext&) {
         const int Ppi = ReadInteger(Value);
         if (Ppi <= 0) throw EPropertyError("pixels per inch must be positive");
@@ -126,12 +129,18 @@ void TForm::ApplyFont() {
 }
 
 void TForm::ReadForm(const TPublished& Published) {
-    TFormReader::Read(*this, Published);
-    Loaded();
+    // The program stores each form's description as the one file under /forms/<class name>.
+    const QString Folder = QStringLiteral(":/forms/") + QString::fromStdString(Published.ClassName());
+    const QStringList Files = QDir(Folder).entryList(QDir::Files);
+    QFile Description(Folder + '/' + Files.value(0));
+    if (Files.size() != 1 || !Description.open(QIODevice::ReadOnly))
+        throw EReadError("no stored form description for the class " + Published.ClassName());
+    const QByteArray Text = Description.readAll();
+    ReadForm(Published, Files.front().toStdString(), std::string_view(Text.constData(), static_cast<std::size_t>(Text.size())));
 }
 
-void TForm::ReadForm(const TPublished& Published, std::string_view ResourceName, std::string_view Text) {
-    TFormReader::Read(*this, Published, ResourceName, Text);
+void TForm::ReadForm(const TPublished& Published, std::string_view FileName, std::string_view Text) {
+    ReadFormDescription(*this, Published, FileName, Text);
     Loaded();
 }
 

@@ -30,17 +30,16 @@ public:
     void Show();
 
 protected:
-    // Reads the description stored under the form class's name into this form: its own
-    // properties, then each control, created by class name, stored in the published member of
-    // its name, with its properties and events. Raises EReadError naming the place of any
-    // class, member, property, value or handler that the program lacks.
+    // Reads the form's description, the one file stored with the program under the form class's
+    // name, into this form: its own properties, then each control, created by class name, stored
+    // in the published member of its name, with its properties and events. Raises EReadError
+    // naming the place of any class, member, property, value or handler that the program lacks.
     void ReadForm(const TPublished& Published);
-    // The same from a description given as text, named ResourceName in errors.
-    void ReadForm(const TPublished& Published, std::string_view ResourceName, std::string_view Text);
+    // The same from a description given as Text, as it stands in the file FileName.
+    void ReadForm(const TPublished& Published, std::string_view FileName, std::string_view Text);
 
 private:
     friend class TFormView;
-    friend class TFormReader;
     void UpdateBounds() override;
     // After reading: scaling to the font, and the tab chain.
     void Loaded();
@@ -52,15 +51,8 @@ private:
 
     TColor FColor = clBtnFace;
     TFont FFont;
-    bool FOldCreateOrder = false;
     int FPixelsPerInch = 96;
     int FTextHeight = 13;
     bool FFramePlaced = false;
     TControl* FFirstInTabOrder = nullptr;
-};
-
-// The form reader's error: where in which description, and what is wrong.
-class EReadError : public Exception {
-public:
-    using Exception::Exception;
 };

@@ -1,5 +1,7 @@
 #include "ListBox.h"
 
+#include "Errors.h"
+
 #include "qt/ListBoxView.h"
 #include "qt/WidgetOf.h"
 

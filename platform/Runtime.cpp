@@ -1,10 +1,11 @@
 #include "Runtime.h"
 
 #include "Application.h"
+#include "ErrorDisplay.h"
+#include "Errors.h"
 
 #include <QApplication>
 #include <QIcon>
-#include <QMessageBox>
 
 #include <xcb/xcb.h>
 
@@ -13,17 +14,7 @@
 #include <string>
 #include <unistd.h>
 
-// Raised when there is no display to open.
-class EDisplayError : public Exception {
-public:
-    using Exception::Exception;
-};
-
 namespace {
-
-std::string StartupErrorText(const std::exception& Error) {
-    return ErrorClassName(Error) + ": " + DisplayMessage(ErrorMessage(Error));
-}
 
 // Checks, before the window system starts, that the display it will open is there: the window
 // system ends the process when it cannot open one. Only the X11 platform, the default here, is
@@ -43,14 +34,18 @@ void CheckDisplay() {
     if (!Opened) throw EDisplayError(std::string("Cannot open display \"") + Display + "\"");
 }
 
+void PrintStartupError(const std::exception& Error) {
+    std::fprintf(stderr, "Application Error: %s\n", StartupErrorText(Error).c_str());
+    std::fflush(stderr);
+}
+
 QtMessageHandler PreviousHandler = nullptr;
 
 // The last resort: the window system's fatal errors end the process with exit code 1 and the
 // start-up error text, instead of an abort.
 void HandleQtMessage(QtMsgType Type, const QMessageLogContext& Context, const QString& Message) {
     if (Type == QtFatalMsg) {
-        std::fprintf(stderr, "Application Error: %s\n", StartupErrorText(Exception(Message.toStdString())).c_str());
-        std::fflush(stderr);
+        PrintStartupError(Exception(Message.toStdString()));
         _exit(1);
     }
     if (PreviousHandler) PreviousHandler(Type, Context, Message);
@@ -76,16 +71,14 @@ int RunProgram(const std::function<void()>& Program) {
     try {
         CheckDisplay();
     } catch (const std::exception& Error) {
-        std::fprintf(stderr, "Application Error: %s\n", StartupErrorText(Error).c_str());
+        PrintStartupError(Error);
         return 1;
     }
     TRuntime Runtime;
     try {
         Program();
     } catch (const std::exception& Error) {
-        QMessageBox Box(QMessageBox::Critical, QStringLiteral("Application Error"),
-                        QString::fromStdString(StartupErrorText(Error)), QMessageBox::Ok);
-        Box.exec();
+        ShowErrorBox("Application Error", StartupErrorText(Error));
         return 1;
     }
     return 0;

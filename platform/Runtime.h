@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 class QApplication;
@@ -19,3 +20,9 @@ private:
     char* FArgv[2] = {FArgv0, nullptr};
     std::unique_ptr<QApplication> FQtApplication;
 };
+
+// The program's start-up, run and shut-down: checks that there is a display to open, starts the
+// run-time, runs Program, and finishes in the reverse order. Returns the process's exit code: 0,
+// or 1 when the start-up failed; the failure is shown in a box captioned "Application Error", or
+// on standard error when no display can be opened.
+int RunProgram(const std::function<void()>& Program);

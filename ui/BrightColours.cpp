@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "Runtime.h"
 #include "Unit1.h"
 
 int main() {

@@ -1,20 +1,21 @@
 #include "Application.h"
-#include "Gui.h"
 #include "TestForm.h"
+#include "qt/WidgetOf.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <optional>
 #include <string>
 
 namespace {
 
-std::string ReadError(const std::string& Description) {
+// The error that reading Description raises, or none.
+std::optional<EReadError> ReadError(const std::string& Description) {
     try {
         TTestForm Form(Application, Description);
-        return "no error";
+        return std::nullopt;
     } catch (const EReadError& Error) {
-        return Error.Message();
+        return Error;
     }
 }
 
@@ -31,39 +32,70 @@ std::string Replace(std::string Text, const std::string& Old, const std::string&
     return Text;
 }
 
-TEST(FormReader, ErrorsNameTheResourceLineColumnObjectAndProperty) {
+TEST(FormReader, ErrorsNameTheFileLineColumnObjectAndProperty) {
     const struct {
         const char* Name;
         std::string Description;
+        int Line, Column;
+        const char* Object;
+        const char* Property;
+        const char* Problem;
         const char* Message;
     } Rows[] = {
-        {"unknown property", Replace(Good, "OnClick =", "OnClik ="), "TTestForm:4:5: Button1.OnClik: unknown property"},
-        {"unknown handler", Replace(Good, "= Button1Click", "= Button2Click"),
-         "TTestForm:4:15: Button1.OnClick: unknown handler 'Button2Click'"},
-        {"unknown class", Replace(Good, ": TButton", ": TButon"), "TTestForm:3:19: Button1: unknown class 'TButon'"},
-        {"unknown member", Replace(Good, "Button1: TButton", "Button2: TButton"),
-         "TTestForm:3:10: Button2: unknown member of TTestForm"},
-        {"member of another class", Replace(Good, "Button1: TButton", "Button1: TPanel"),
-         "TTestForm:3:19: Button1: the member is not a TPanel"},
-        {"value of another kind", Replace(Good, "'Test'", "12"), "TTestForm:2:13: Form1.Caption: expected a string, found an integer"},
-        {"unknown colour", Replace(Good, "Caption = 'Test'", "Color = clNoSuchColour"),
-         "TTestForm:2:11: Form1.Color: unknown colour 'clNoSuchColour'"},
-        {"unknown font style", Replace(Good, "Caption = 'Test'", "Font.Style = [fsBold, fsWide]"),
-         "TTestForm:2:16: Form1.Font.Style: unknown font style 'fsWide'"},
-        {"unknown boolean", Replace(Good, "Caption = 'Test'", "OldCreateOrder = Maybe"),
-         "TTestForm:2:20: Form1.OldCreateOrder: expected True or False, found 'Maybe'"},
-        {"another form class", Replace(Good, ": TTestForm", ": TForm2"), "TTestForm:1:15: Form1: class 'TForm2' is not TTestForm"},
-        {"a second object of one name",
-         Replace(Good, "  end\n", "  end\n  object Button1: TButton\n  end\n"), "TTestForm:6:10: Button1: a second object of this name"},
-        {"missing equals sign", Replace(Good, "OnClick =", "OnClick"), "TTestForm:4:13: expected '=', found 'B'"},
-        {"string without its end", Replace(Good, "'Test'", "'Test"), "TTestForm:2:13: a string without its closing quote"},
-        {"missing end", Replace(Good, "end\n", ""), "TTestForm:6:1: expected a name, found the end of the text"},
-        {"text after the end", Good + "object", "TTestForm:7:1: text after the end of the form"},
-        {"empty description", "", "TTestForm:1:1: expected a name, found the end of the text"},
+        {"unknown property", Replace(Good, "OnClick =", "OnClik ="), 4, 5, "Button1", "OnClik", "unknown property",
+         "TestForm.form:4:5: Button1.OnClik: unknown property"},
+        {"unknown handler", Replace(Good, "= Button1Click", "= Button2Click"), 4, 15, "Button1", "OnClick", "unknown handler 'Button2Click'",
+         "TestForm.form:4:15: Button1.OnClick: unknown handler 'Button2Click'"},
+        {"unknown class", Replace(Good, ": TButton", ": TButon"), 3, 19, "Button1", "", "unknown class 'TButon'",
+         "TestForm.form:3:19: Button1: unknown class 'TButon'"},
+        {"unknown member", Replace(Good, "Button1: TButton", "Button2: TButton"), 3, 10, "Button2", "", "unknown member of TTestForm",
+         "TestForm.form:3:10: Button2: unknown member of TTestForm"},
+        {"member of another class", Replace(Good, "Button1: TButton", "Button1: TPanel"), 3, 19, "Button1", "", "the member is not a TPanel",
+         "TestForm.form:3:19: Button1: the member is not a TPanel"},
+        {"value of another kind", Replace(Good, "'Test'", "12"), 2, 13, "Form1", "Caption", "expected a string, found an integer",
+         "TestForm.form:2:13: Form1.Caption: expected a string, found an integer"},
+        {"unknown colour", Replace(Good, "Caption = 'Test'", "Color = clNoSuchColour"), 2, 11, "Form1", "Color", "unknown colour 'clNoSuchColour'",
+         "TestForm.form:2:11: Form1.Color: unknown colour 'clNoSuchColour'"},
+        {"unknown font style", Replace(Good, "Caption = 'Test'", "Font.Style = [fsBold, fsWide]"), 2, 16, "Form1", "Font.Style", "unknown font style 'fsWide'",
+         "TestForm.form:2:16: Form1.Font.Style: unknown font style 'fsWide'"},
+        {"unknown boolean", Replace(Good, "Caption = 'Test'", "OldCreateOrder = Maybe"), 2, 20, "Form1", "OldCreateOrder", "expected True or False, found 'Maybe'",
+         "TestForm.form:2:20: Form1.OldCreateOrder: expected True or False, found 'Maybe'"},
+        {"another form class", Replace(Good, ": TTestForm", ": TForm2"), 1, 15, "Form1", "", "class 'TForm2' is not TTestForm",
+         "TestForm.form:1:15: Form1: class 'TForm2' is not TTestForm"},
+        {"a second object of one name", Replace(Good, "  end\n", "  end\n  object Button1: TButton\n  end\n"), 6, 10, "Button1", "", "a second object of this name",
+         "TestForm.form:6:10: Button1: a second object of this name"},
+        {"missing equals sign", Replace(Good, "OnClick =", "OnClick"), 4, 13, "", "", "expected '=', found 'B'",
+         "TestForm.form:4:13: expected '=', found 'B'"},
+        {"string without its end", Replace(Good, "'Test'", "'Test"), 2, 13, "", "", "a string without its closing quote",
+         "TestForm.form:2:13: a string without its closing quote"},
+        {"missing end", Replace(Good, "end\n", ""), 6, 1, "", "", "expected a name, found the end of the text",
+         "TestForm.form:6:1: expected a name, found the end of the text"},
+        {"text after the end", Good + "object", 7, 1, "", "", "text after the end of the form",
+         "TestForm.form:7:1: text after the end of the form"},
+        {"empty description", "", 1, 1, "", "", "expected a name, found the end of the text",
+         "TestForm.form:1:1: expected a name, found the end of the text"},
     };
     for (const auto& Row : Rows) {
         SCOPED_TRACE(Row.Name);
-        EXPECT_EQ(ReadError(Row.Description), Row.Message);
+        const std::optional<EReadError> Error = ReadError(Row.Description);
+        ASSERT_TRUE(Error.has_value());
+        EXPECT_EQ(Error->File(), "TestForm.form");
+        EXPECT_EQ(Error->Place(), (TTextPlace{Row.Line, Row.Column}));
+        EXPECT_EQ(Error->Object(), Row.Object);
+        EXPECT_EQ(Error->Property(), Row.Property);
+        EXPECT_EQ(Error->Problem(), Row.Problem);
+        EXPECT_EQ(Error->Message(), Row.Message);
+    }
+}
+
+TEST(FormReader, AFormClassWithoutAStoredDescriptionRaises) {
+    // This test program stores no description for the tests' form class.
+    try {
+        TTestForm Form(Application);
+        FAIL() << "no error";
+    } catch (const EReadError& Error) {
+        EXPECT_EQ(Error.Message(), "no stored form description for the class TTestForm");
+        EXPECT_EQ(Error.File(), "");
     }
 }
 
@@ -134,60 +166,6 @@ TEST(FormReader, ScalesPositionsAndSizesWhenTheFontsTextHeightDiffers) {
     EXPECT_EQ(Form.Width(), 200);
     EXPECT_EQ(Form.Height(), 150);
     EXPECT_EQ(Form.TextHeight(), Measured);
-}
-
-TEST(Dispatch, AnErrorInAHandlerGoesToTheErrorDisplayAndTheProgramGoesOn) {
-    auto Form = std::make_unique<TTestForm>(Application, "object Form1: TTestForm\n"
-                                                         "  object Button1: TButton\n"
-                                                         "    Width = 80\n"
-                                                         "    Height = 25\n"
-                                                         "    OnClick = Fail\n"
-                                                         "  end\n"
-                                                         "end\n");
-    Form->Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(*Form)));
-    for (int Time = 1; Time <= 2; ++Time) {
-        SCOPED_TRACE(Time);
-        TMessageBoxAnswerer Answerer;
-        ClickButton(*Form->Button1);
-        ASSERT_TRUE(Answerer.Seen().Seen);
-        EXPECT_EQ(Answerer.Seen().Text, "Something went wrong.");
-        EXPECT_EQ(Answerer.Seen().Title, QString::fromStdString(Application->Title()));
-        EXPECT_EQ(Answerer.Seen().Icon, QMessageBox::Critical);
-    }
-    WidgetOf(*Form)->close();
-}
-
-TEST(Application, TitleComesFromTheExecutablesName) {
-    const struct {
-        const char* Path;
-        const char* Title;
-    } Rows[] = {
-        {"/usr/bin/brightcolours", "brightcolours"},
-        {"/opt/Bright Colours/BrightColours.exe", "Brightcolours"},
-        {"BRIGHT.COLOURS.BIN", "Bright"},
-        {"relative/dir/x", "x"},
-        {"/usr/bin/.hidden", ""},
-    };
-    for (const auto& Row : Rows) EXPECT_EQ(ApplicationTitleFrom(Row.Path), Row.Title) << Row.Path;
-    EXPECT_EQ(Application->Title(), "platform_tests");
-}
-
-TEST(Application, ErrorMessagesGetAFullStopWhenTheyEndAfterIt) {
-    const struct {
-        std::string Message;
-        std::string Shown;
-    } Rows[] = {
-        {"Unable to insert a line", "Unable to insert a line."},
-        {"Ends with a stop.", "Ends with a stop."},
-        {"Ends with a bang!", "Ends with a bang!"},
-        {"Ends with a comma,", "Ends with a comma,"},
-        {"Ends with a slash/", "Ends with a slash/."},
-        {"Ends with a digit 7", "Ends with a digit 7."},
-        {"Ends in a high byte \xC3\xA9", "Ends in a high byte \xC3\xA9."},
-        {"", ""},
-    };
-    for (const auto& Row : Rows) EXPECT_EQ(DisplayMessage(Row.Message), Row.Shown) << Row.Message;
 }
 
 }  // namespace

@@ -1,38 +1,21 @@
 #include "FormReader.h"
 
-#include "Button.h"
+#include "ControlClasses.h"
+#include "Errors.h"
 #include "Form.h"
-#include "ListBox.h"
-#include "Panel.h"
+#include "Published.h"
 
-#include <QFile>
-
+#include <cctype>
 #include <charconv>
-#include <functional>
-#include <map>
 #include <set>
+#include <string>
 
 namespace {
 
-struct TPlace {
-    int Line = 1;
-    int Column = 1;
-};
-
-// The classes that a description may create, by name.
-const std::map<std::string, std::function<TControl*(TComponent*)>, std::less<>>& ControlClasses() {
-    static const std::map<std::string, std::function<TControl*(TComponent*)>, std::less<>> Classes{
-        {"TButton", [](TComponent* Owner) { return new TButton(Owner); }},
-        {"TListBox", [](TComponent* Owner) { return new TListBox(Owner); }},
-        {"TPanel", [](TComponent* Owner) { return new TPanel(Owner); }},
-    };
-    return Classes;
-}
-
 class TParser final : public TPropertyContext {
 public:
-    TParser(TForm& Form, const TPublished& Published, std::string_view ResourceName, std::string_view Text)
-        : FForm(Form), FPublished(Published), FResourceName(ResourceName), FText(Text) {}
+    TParser(TForm& Form, const TPublished& Published, std::string_view FileName, std::string_view Text)
+        : FForm(Form), FPublished(Published), FFileName(FileName), FText(Text) {}
 
     void ReadRoot() {
         ExpectWord("object");
@@ -40,11 +23,11 @@ public:
         Expect(':');
         const auto [ClassName, ClassPlace] = ReadName();
         if (ClassName != FPublished.ClassName())
-            Fail(ClassPlace, Name, "class '" + ClassName + "' is not " + FPublished.ClassName());
+            Fail(ClassPlace, Name, "", "class '" + ClassName + "' is not " + FPublished.ClassName());
         FForm.SetName(Name);
         ReadBody(FForm, Name);
         SkipBlanks();
-        if (FAt < FText.size()) Fail(FPlace, "", "text after the end of the form");
+        if (FAt < FText.size()) Fail(FPlace, "text after the end of the form");
     }
 
     TNotifyEvent Handler(std::string_view Name) const override {
@@ -58,7 +41,7 @@ private:
     void ReadBody(TControl& Object, const std::string& ObjectName) {
         for (;;) {
             SkipBlanks();
-            const TPlace Place = FPlace;
+            const TTextPlace Place = FPlace;
             const auto [Word, WordPlace] = ReadName();
             if (Word == "end") return;
             if (Word == "object") {
@@ -68,14 +51,14 @@ private:
             SkipBlanks();
             Expect('=');
             SkipBlanks();
-            const TPlace ValuePlace = FPlace;
+            const TTextPlace ValuePlace = FPlace;
             const TPropertyValue Value = ReadValue();
             const TPropertySetter* Setter = Object.FindProperty(Word);
-            if (!Setter) Fail(Place, ObjectName + "." + Word, "unknown property");
+            if (!Setter) Fail(Place, ObjectName, Word, "unknown property");
             try {
                 (*Setter)(Value, *this);
             } catch (const EPropertyError& Error) {
-                Fail(ValuePlace, ObjectName + "." + Word, Error.Message());
+                Fail(ValuePlace, ObjectName, Word, Error.Message());
             }
         }
     }
@@ -84,15 +67,15 @@ private:
         const auto [Name, NamePlace] = ReadName();
         Expect(':');
         const auto [ClassName, ClassPlace] = ReadName();
-        const auto Class = ControlClasses().find(ClassName);
-        if (Class == ControlClasses().end()) Fail(ClassPlace, Name, "unknown class '" + ClassName + "'");
-        if (!FNames.insert(Name).second) Fail(NamePlace, Name, "a second object of this name");
-        TControl* Control = Class->second(&FForm);
+        const TControlFactory Create = FindControlClass(ClassName);
+        if (!Create) Fail(ClassPlace, Name, "", "unknown class '" + ClassName + "'");
+        if (!FNames.insert(Name).second) Fail(NamePlace, Name, "", "a second object of this name");
+        TControl* Control = Create(&FForm);
         Control->SetName(Name);
         switch (FPublished.Store(FForm, Name, Control)) {
             case TPublished::TStore::Stored: break;
-            case TPublished::TStore::NoField: Fail(NamePlace, Name, "unknown member of " + FPublished.ClassName());
-            case TPublished::TStore::WrongClass: Fail(ClassPlace, Name, "the member is not a " + ClassName);
+            case TPublished::TStore::NoField: Fail(NamePlace, Name, "", "unknown member of " + FPublished.ClassName());
+            case TPublished::TStore::WrongClass: Fail(ClassPlace, Name, "", "the member is not a " + ClassName);
         }
         Control->SetParent(&Parent);
         ReadBody(*Control, Name);
@@ -128,11 +111,11 @@ private:
     }
 
     std::string ReadString() {
-        const TPlace Start = FPlace;
+        const TTextPlace Start = FPlace;
         Next();  // the opening quote
         std::string Text;
         for (;;) {
-            if (FAt >= FText.size() || Peek() == '\n') Fail(Start, "", "a string without its closing quote");
+            if (FAt >= FText.size() || Peek() == '\n') Fail(Start, "a string without its closing quote");
             const char C = Next();
             if (C != '\'') {
                 Text += C;
@@ -144,7 +127,7 @@ private:
     }
 
     std::int64_t ReadInteger() {
-        const TPlace Start = FPlace;
+        const TTextPlace Start = FPlace;
         const bool Negative = Peek() == '-';
         if (Negative) Next();
         const bool Hex = Peek() == '$';
@@ -154,17 +137,17 @@ private:
         std::uint64_t Magnitude = 0;
         const auto [End, Error] = std::from_chars(FText.data() + Begin, FText.data() + FAt, Magnitude, Hex ? 16 : 10);
         if (Begin == FAt || Error != std::errc() || Magnitude > (std::uint64_t{1} << 32))
-            Fail(Start, "", "expected an integer");
+            Fail(Start, "expected an integer");
         return Negative ? -static_cast<std::int64_t>(Magnitude) : static_cast<std::int64_t>(Magnitude);
     }
 
     // A name, with dots between its parts ("Font.Height").
-    std::pair<std::string, TPlace> ReadName() {
+    std::pair<std::string, TTextPlace> ReadName() {
         SkipBlanks();
-        const TPlace Start = FPlace;
+        const TTextPlace Start = FPlace;
         std::string Name;
         for (;;) {
-            if (!IsNameStart(Peek())) Fail(FPlace, "", (Name.empty() ? "expected a name" : "expected a name after '.'") + Found());
+            if (!IsNameStart(Peek())) Fail(FPlace, (Name.empty() ? "expected a name" : "expected a name after '.'") + Found());
             while (FAt < FText.size() && (IsNameStart(Peek()) || IsDigit(Peek()))) Name += Next();
             if (Peek() != '.') return {Name, Start};
             Name += Next();
@@ -173,12 +156,12 @@ private:
 
     void ExpectWord(std::string_view Word) {
         const auto [Found, Place] = ReadName();
-        if (Found != Word) Fail(Place, "", "expected '" + std::string(Word) + "', found '" + Found + "'");
+        if (Found != Word) Fail(Place, "expected '" + std::string(Word) + "', found '" + Found + "'");
     }
 
     void Expect(char C) {
         SkipBlanks();
-        if (Peek() != C) Fail(FPlace, "", std::string("expected '") + C + "'" + Found());
+        if (Peek() != C) Fail(FPlace, std::string("expected '") + C + "'" + Found());
         Next();
     }
 
@@ -205,32 +188,22 @@ private:
     static bool IsDigit(char C) { return C >= '0' && C <= '9'; }
     static bool IsNameStart(char C) { return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_'; }
 
-    // "TForm1:12:5: Button1.OnClik: unknown property"
-    [[noreturn]] void Fail(TPlace Place, const std::string& What, const std::string& Problem) const {
-        std::string Message = std::string(FResourceName) + ":" + std::to_string(Place.Line) + ":" + std::to_string(Place.Column) + ": ";
-        if (!What.empty()) Message += What + ": ";
-        throw EReadError(Message + Problem);
+    [[noreturn]] void Fail(TTextPlace Place, const std::string& Object, const std::string& Property, const std::string& Problem) const {
+        throw EReadError(std::string(FFileName), Place, Object, Property, Problem);
     }
+    [[noreturn]] void Fail(TTextPlace Place, const std::string& Problem) const { Fail(Place, "", "", Problem); }
 
     TForm& FForm;
     const TPublished& FPublished;
-    std::string_view FResourceName;
+    std::string_view FFileName;
     std::string_view FText;
     std::size_t FAt = 0;
-    TPlace FPlace;
+    TTextPlace FPlace;
     std::set<std::string> FNames;
 };
 
 }  // namespace
 
-void TFormReader::Read(TForm& Form, const TPublished& Published) {
-    const std::string& Name = Published.ClassName();
-    QFile Resource(QString::fromStdString(":/forms/" + Name));
-    if (!Resource.open(QIODevice::ReadOnly)) throw EReadError("no stored form description named '" + Name + "'");
-    const QByteArray Text = Resource.readAll();
-    Read(Form, Published, Name, std::string_view(Text.constData(), static_cast<std::size_t>(Text.size())));
-}
-
-void TFormReader::Read(TForm& Form, const TPublished& Published, std::string_view ResourceName, std::string_view Text) {
-    TParser(Form, Published, ResourceName, Text).ReadRoot();
+void ReadFormDescription(TForm& Form, const TPublished& Published, std::string_view FileName, std::string_view Text) {
+    TParser(Form, Published, FileName, Text).ReadRoot();
 }

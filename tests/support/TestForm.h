@@ -1,13 +1,15 @@
 #pragma once
 
 #include "Button.h"
+#include "Errors.h"
 #include "Form.h"
 #include "ListBox.h"
 #include "Panel.h"
 
 #include <string_view>
 
-// A form class of the tests' own, read from descriptions that the tests give as text.
+// A form class of the tests' own, read from descriptions that the tests give as text, as if from
+// the file TestForm.form, or from the description that a test program stores for it.
 class TTestForm : public TForm {
 public:
     TButton* Button1 = nullptr;
@@ -19,8 +21,9 @@ public:
     int Clicks = 0;
 
     TTestForm(TComponent* AOwner, std::string_view Description) : TForm(AOwner) {
-        ReadForm(Published(), "TTestForm", Description);
+        ReadForm(Published(), "TestForm.form", Description);
     }
+    explicit TTestForm(TComponent* AOwner) : TForm(AOwner) { ReadForm(Published()); }
 
     static const TPublished& Published() {
         static const TPublished Members = TPublished("TTestForm")

@@ -1,0 +1,39 @@
+#include "ErrorDisplay.h"
+
+#include "Exception.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
+std::string ErrorMessage(const std::exception& Error) {
+    if (const auto* Ours = dynamic_cast<const Exception*>(&Error)) return Ours->Message();
+    return Error.what();
+}
+
+std::string DisplayMessage(std::string Message) {
+    if (!Message.empty() && static_cast<unsigned char>(Message.back()) > static_cast<unsigned char>('.')) Message += '.';
+    return Message;
+}
+
+std::string ErrorClassName(const std::exception& Error) {
+    const char* Mangled = typeid(Error).name();
+    int Status = 0;
+    const std::unique_ptr<char, void (*)(void*)> Demangled(abi::__cxa_demangle(Mangled, nullptr, nullptr, &Status), std::free);
+    return Status == 0 && Demangled ? Demangled.get() : Mangled;
+}
+
+std::string StartupErrorText(const std::exception& Error) {
+    return ErrorClassName(Error) + ": " + DisplayMessage(ErrorMessage(Error));
+}
+
+void ShowErrorBox(const std::string& Title, const std::string& Text) {
+    auto ToQString = [](const std::string& S) { return QString::fromUtf8(S.data(), static_cast<qsizetype>(S.size())); };
+    QMessageBox Box(QMessageBox::Critical, ToQString(Title), ToQString(Text), QMessageBox::Ok, QApplication::activeWindow());
+    Box.exec();
+}

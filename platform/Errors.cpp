@@ -1,0 +1,21 @@
+#include "Errors.h"
+
+namespace {
+std::string ReadErrorMessage(const std::string& File, TTextPlace Place, const std::string& Object, const std::string& Property,
+                             const std::string& Problem) {
+    std::string Message;
+    if (!File.empty()) Message = File + ":" + std::to_string(Place.Line) + ":" + std::to_string(Place.Column) + ": ";
+    if (!Object.empty()) Message += Property.empty() ? Object + ": " : Object + "." + Property + ": ";
+    return Message + Problem;
+}
+}  // namespace
+
+EReadError::EReadError(std::string File, TTextPlace Place, std::string Object, std::string Property, std::string Problem)
+    : Exception(ReadErrorMessage(File, Place, Object, Property, Problem)),
+      FFile(std::move(File)),
+      FPlace(Place),
+      FObject(std::move(Object)),
+      FProperty(std::move(Property)),
+      FProblem(std::move(Problem)) {}
+
+EReadError::EReadError(std::string Problem) : Exception(Problem), FPlace{0, 0}, FProblem(std::move(Problem)) {}

@@ -1,0 +1,41 @@
+#pragma once
+
+// The values that a form description gives to properties, and how properties read them.
+
+#include "Object.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A value as a form description writes it.
+struct TPropertyValue {
+    enum class TKind { Integer, String, Identifier, Set };
+    TKind Kind = TKind::Integer;
+    std::int64_t Integer = 0;
+    std::string Text;                // a string, or an identifier
+    std::vector<std::string> Items;  // the identifiers of a set
+};
+
+// What a property may ask of the reader that gives it its value.
+class TPropertyContext {
+public:
+    // The form's handler of that name; raises EPropertyError when the form has none.
+    virtual TNotifyEvent Handler(std::string_view Name) const = 0;
+
+protected:
+    ~TPropertyContext() = default;
+};
+
+// Takes a value into a property; raises EPropertyError for a value that the property cannot use.
+using TPropertySetter = std::function<void(const TPropertyValue&, const TPropertyContext&)>;
+
+// Readers of property values; each raises EPropertyError for a value of another kind.
+int ReadInteger(const TPropertyValue& Value);
+std::string ReadString(const TPropertyValue& Value);
+bool ReadBoolean(const TPropertyValue& Value);
+// An identifier; Expected says what it stands for in the error, such as "a handler name".
+std::string ReadIdentifier(const TPropertyValue& Value, const char* Expected);
+std::int32_t ReadColor(const TPropertyValue& Value);  // a colour identifier or an integer
