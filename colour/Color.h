@@ -26,10 +26,34 @@ namespace ColorIdent {
 constexpr TColor System(std::uint8_t Index) noexcept { return static_cast<TColor>(0x80000000u + Index); }
 }  // namespace ColorIdent
 
-// The named colours that code refers to by name.
-inline constexpr TColor clBtnFace = ColorIdent::System(15);
+// The colours of the desktop's scheme that have a name, by their index.
+inline constexpr TColor clScrollBar = ColorIdent::System(0);
+inline constexpr TColor clBackground = ColorIdent::System(1);
+inline constexpr TColor clActiveCaption = ColorIdent::System(2);
+inline constexpr TColor clInactiveCaption = ColorIdent::System(3);
+inline constexpr TColor clMenu = ColorIdent::System(4);
 inline constexpr TColor clWindow = ColorIdent::System(5);
+inline constexpr TColor clWindowFrame = ColorIdent::System(6);
+inline constexpr TColor clMenuText = ColorIdent::System(7);
 inline constexpr TColor clWindowText = ColorIdent::System(8);
+inline constexpr TColor clCaptionText = ColorIdent::System(9);
+inline constexpr TColor clActiveBorder = ColorIdent::System(10);
+inline constexpr TColor clInactiveBorder = ColorIdent::System(11);
+inline constexpr TColor clAppWorkSpace = ColorIdent::System(12);
+inline constexpr TColor clHighlight = ColorIdent::System(13);
+inline constexpr TColor clHighlightText = ColorIdent::System(14);
+inline constexpr TColor clBtnFace = ColorIdent::System(15);
+inline constexpr TColor clBtnShadow = ColorIdent::System(16);
+inline constexpr TColor clGrayText = ColorIdent::System(17);
+inline constexpr TColor clBtnText = ColorIdent::System(18);
+inline constexpr TColor clInactiveCaptionText = ColorIdent::System(19);
+inline constexpr TColor clBtnHighlight = ColorIdent::System(20);
+inline constexpr TColor cl3DDkShadow = ColorIdent::System(21);
+inline constexpr TColor cl3DLight = ColorIdent::System(22);
+inline constexpr TColor clInfoText = ColorIdent::System(23);
+inline constexpr TColor clInfoBk = ColorIdent::System(24);
+inline constexpr TColor clGradientActiveCaption = ColorIdent::System(27);
+inline constexpr TColor clGradientInactiveCaption = ColorIdent::System(28);
 
 // The named colours, searched from the first row to the last. No two rows share a value, and no
 // two names are equal even ignoring letter case.
@@ -54,34 +78,34 @@ inline constexpr std::array<TIdentMapEntry, 49> ColorIdentTable{{
     {0x00F0CAA6, "clSkyBlue"},
     {0x00F0FBFF, "clCream"},
     {0x00A4A0A0, "clMedGray"},
-    {ColorIdent::System(10), "clActiveBorder"},
-    {ColorIdent::System(2), "clActiveCaption"},
-    {ColorIdent::System(12), "clAppWorkSpace"},
-    {ColorIdent::System(1), "clBackground"},
+    {clActiveBorder, "clActiveBorder"},
+    {clActiveCaption, "clActiveCaption"},
+    {clAppWorkSpace, "clAppWorkSpace"},
+    {clBackground, "clBackground"},
     {clBtnFace, "clBtnFace"},
-    {ColorIdent::System(20), "clBtnHighlight"},
-    {ColorIdent::System(16), "clBtnShadow"},
-    {ColorIdent::System(18), "clBtnText"},
-    {ColorIdent::System(9), "clCaptionText"},
+    {clBtnHighlight, "clBtnHighlight"},
+    {clBtnShadow, "clBtnShadow"},
+    {clBtnText, "clBtnText"},
+    {clCaptionText, "clCaptionText"},
     {0x20000000, "clDefault"},
-    {ColorIdent::System(27), "clGradientActiveCaption"},
-    {ColorIdent::System(28), "clGradientInactiveCaption"},
-    {ColorIdent::System(17), "clGrayText"},
-    {ColorIdent::System(13), "clHighlight"},
-    {ColorIdent::System(14), "clHighlightText"},
-    {ColorIdent::System(11), "clInactiveBorder"},
-    {ColorIdent::System(3), "clInactiveCaption"},
-    {ColorIdent::System(19), "clInactiveCaptionText"},
-    {ColorIdent::System(24), "clInfoBk"},
-    {ColorIdent::System(23), "clInfoText"},
-    {ColorIdent::System(4), "clMenu"},
-    {ColorIdent::System(7), "clMenuText"},
+    {clGradientActiveCaption, "clGradientActiveCaption"},
+    {clGradientInactiveCaption, "clGradientInactiveCaption"},
+    {clGrayText, "clGrayText"},
+    {clHighlight, "clHighlight"},
+    {clHighlightText, "clHighlightText"},
+    {clInactiveBorder, "clInactiveBorder"},
+    {clInactiveCaption, "clInactiveCaption"},
+    {clInactiveCaptionText, "clInactiveCaptionText"},
+    {clInfoBk, "clInfoBk"},
+    {clInfoText, "clInfoText"},
+    {clMenu, "clMenu"},
+    {clMenuText, "clMenuText"},
     {0x1FFFFFFF, "clNone"},
-    {ColorIdent::System(0), "clScrollBar"},
-    {ColorIdent::System(21), "cl3DDkShadow"},
-    {ColorIdent::System(22), "cl3DLight"},
+    {clScrollBar, "clScrollBar"},
+    {cl3DDkShadow, "cl3DDkShadow"},
+    {cl3DLight, "cl3DLight"},
     {clWindow, "clWindow"},
-    {ColorIdent::System(6), "clWindowFrame"},
+    {clWindowFrame, "clWindowFrame"},
     {clWindowText, "clWindowText"},
 }};
 
