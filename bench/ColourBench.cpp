@@ -47,7 +47,9 @@ void EveryRgbInput(benchmark::State& State) {
     State.SetItemsProcessed(State.iterations() * (1 << 24));
 }
 BENCHMARK(EveryRgbInput<RgbToHsv>)->Name("RgbToHsv/every input")->Unit(benchmark::kMillisecond);
-BENCHMARK(EveryRgbInput<RgbToHsvRoundedEveryStep>)->Name("RgbToHsv rounded every step (floor)/every input")->Unit(benchmark::kMillisecond);
+BENCHMARK(EveryRgbInput<RgbToHsvRoundedEveryStep>)
+    ->Name("RgbToHsv rounded every step (floor)/every input")
+    ->Unit(benchmark::kMillisecond);
 
 void WholeCatalogueWalk(benchmark::State& State) {
     for (auto _ : State) ListBrightColors([](const TBrightColorEntry& Entry) { benchmark::DoNotOptimize(&Entry); });

@@ -128,7 +128,8 @@ int main(int argc, char** argv) {
         Program.push_back(TimeStart("--program"));
     }
     const double BareMs = Median(Bare), PlainMs = Median(Plain), ProgramMs = Median(Program);
-    std::printf("platform %s, %d rounds, medians:\n", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "xcb" : qgetenv("QT_QPA_PLATFORM").constData(), Rounds);
+    std::printf("platform %s, %d rounds, medians:\n",
+                qgetenv("QT_QPA_PLATFORM").isEmpty() ? "xcb" : qgetenv("QT_QPA_PLATFORM").constData(), Rounds);
     std::printf("  bare Qt Widgets window                 %7.2f ms\n", BareMs);
     std::printf("  the same window written in plain Qt    %7.2f ms\n", PlainMs);
     std::printf("  the main window                        %7.2f ms\n", ProgramMs);

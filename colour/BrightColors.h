@@ -17,7 +17,8 @@ namespace BrightColors {
 // The levels that each component takes on the grid: from 0 in steps of 32 while below 256.
 inline constexpr std::array<std::uint8_t, 8> GridLevels = [] {
     std::array<std::uint8_t, 8> Levels{};
-    for (int I = 0, Level = 0; Level < 256; ++I, Level += 32) Levels[static_cast<std::size_t>(I)] = static_cast<std::uint8_t>(Level);
+    for (int I = 0, Level = 0; Level < 256; ++I, Level += 32)
+        Levels[static_cast<std::size_t>(I)] = static_cast<std::uint8_t>(Level);
     return Levels;
 }();
 }  // namespace BrightColors

@@ -37,16 +37,15 @@ constexpr TSlots BuildSlots(THash Hash) {
     return Slots;
 }
 
-constexpr std::size_t SlotOfValue(TColor Value) noexcept {
-    return (static_cast<std::uint32_t>(Value) * 0x9E3779B1u) >> 23;
-}
+constexpr std::size_t SlotOfValue(TColor Value) noexcept { return (static_cast<std::uint32_t>(Value) * 0x9E3779B1u) >> 23; }
 
 constexpr TSlots ValueSlots = BuildSlots([](std::size_t Row) { return SlotOfValue(ColorIdentTable[Row].Value); });
 
-constexpr std::size_t LongestName =
-    std::max_element(ColorIdentTable.begin(), ColorIdentTable.end(), [](const auto& A, const auto& B) {
-        return A.Name.size() < B.Name.size();
-    })->Name.size();
+constexpr std::size_t LongestName = [] {
+    std::size_t Longest = 0;
+    for (const TIdentMapEntry& Entry : ColorIdentTable) Longest = std::max(Longest, Entry.Name.size());
+    return Longest;
+}();
 
 // A text of at most LongestName bytes with its ASCII letters upper-cased, packed into 64-bit words
 // and padded with zero bytes, so that comparing two names ignoring letter case is comparing words.
@@ -62,7 +61,7 @@ constexpr std::uint64_t UpperAsciiLetters(std::uint64_t Word) noexcept {
     constexpr std::uint64_t Ones = 0x0101010101010101u;
     const std::uint64_t Low7 = Word & (0x7F * Ones);
     const std::uint64_t Ascii = ~Word & (0x80 * Ones);
-    const std::uint64_t AtLeastA = Low7 + (0x80 - 'a') * Ones;   // high bit set where Low7 >= 'a'
+    const std::uint64_t AtLeastA = Low7 + (0x80 - 'a') * Ones;    // high bit set where Low7 >= 'a'
     const std::uint64_t AboveZ = Low7 + (0x80 - 'z' - 1) * Ones;  // high bit set where Low7 > 'z'
     const std::uint64_t Lower = Ascii & AtLeastA & ~AboveZ;
     return Word - (Lower >> 2);
@@ -94,8 +93,8 @@ constexpr TFoldedName Fold(std::string_view Text) noexcept {  // Text.size() <= 
     for (std::size_t W = 0; W < Full; ++W) Name.Words[W] = UpperAsciiLetters(LoadWord(Text, 8 * W));
     // The last few bytes: from the word that ends with the text, where the text is long enough.
     if (Tail != 0)
-        Name.Words[Full] = UpperAsciiLetters(Full > 0 ? LoadWord(Text, Text.size() - 8) >> (8 * (8 - Tail))
-                                                      : LoadBytes(Text, 0, Tail));
+        Name.Words[Full] =
+            UpperAsciiLetters(Full > 0 ? LoadWord(Text, Text.size() - 8) >> (8 * (8 - Tail)) : LoadBytes(Text, 0, Tail));
     return Name;
 }
 

@@ -11,9 +11,7 @@ static_assert(FLT_EVAL_METHOD == 0, "double arithmetic must be evaluated in doub
 namespace {
 
 // 2^Exponent for exponents in the normal range.
-double TwoToThe(int Exponent) noexcept {
-    return std::bit_cast<double>(static_cast<std::uint64_t>(Exponent + 1023) << 52);
-}
+double TwoToThe(int Exponent) noexcept { return std::bit_cast<double>(static_cast<std::uint64_t>(Exponent + 1023) << 52); }
 
 // (S255 * 100) / 255 rounded once. Rounding the product and then the quotient, as two double
 // operations would, is off by one unit in the last place for some colours (13, 3, 3 among them),

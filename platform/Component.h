@@ -30,9 +30,8 @@ protected:
     template <class TSelf, class TArgument, class TRead>
     void Property(std::string Name, void (TSelf::*Setter)(TArgument), TRead Read) {
         auto* Self = static_cast<TSelf*>(this);
-        Property(std::move(Name), [Self, Setter, Read](const TPropertyValue& Value, const TPropertyContext&) {
-            (Self->*Setter)(Read(Value));
-        });
+        Property(std::move(Name),
+                 [Self, Setter, Read](const TPropertyValue& Value, const TPropertyContext&) { (Self->*Setter)(Read(Value)); });
     }
 
     // An event property: its value names one of the form's handlers.

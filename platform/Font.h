@@ -10,7 +10,7 @@ enum class TFontCharset { Default };
 struct TFont {
     TFontCharset Charset = TFontCharset::Default;
     TColor Color = clWindowText;
-    int Height = -11;                          // negative: the characters' height in pixels
+    int Height = -11;  // negative: the characters' height in pixels
     std::string Name = "MS Sans Serif";
     bool Bold = false, Italic = false, Underline = false, StrikeOut = false;
 };

@@ -73,11 +73,16 @@ TForm::TForm(TComponent* AOwner) : TControl(AOwner, new TFormView(*this)) {
         TFont Font = FFont;
         Font.Bold = Font.Italic = Font.Underline = Font.StrikeOut = false;
         for (const std::string& Style : Value.Items) {
-            if (Style == "fsBold") Font.Bold = true;
-            else if (Style == "fsItalic") Font.Italic = true;
-            else if (Style == "fsUnderline") Font.Underline = true;
-            else if (Style == "fsStrikeOut") Font.StrikeOut = true;
-            else throw EPropertyError("unknown font style '" + Style + "'");
+            if (Style == "fsBold")
+                Font.Bold = true;
+            else if (Style == "fsItalic")
+                Font.Italic = true;
+            else if (Style == "fsUnderline")
+                Font.Underline = true;
+            else if (Style == "fsStrikeOut")
+                Font.StrikeOut = true;
+            else
+                throw EPropertyError("unknown font style '" + Style + "'");
         }
         FFont = Font;
         ApplyFont();
@@ -182,7 +187,8 @@ void TForm::PlaceFrame() {
     const QRect Client = WidgetOf(*this)->geometry();
     if (Frame.size() == Client.size()) return;  // no frame (yet): the client area takes the whole size
     FFramePlaced = true;
-    WidgetOf(*this)->resize(std::max(1, Width() - (Frame.width() - Client.width())), std::max(1, Height() - (Frame.height() - Client.height())));
+    WidgetOf(*this)->resize(std::max(1, Width() - (Frame.width() - Client.width())),
+                            std::max(1, Height() - (Frame.height() - Client.height())));
     WidgetOf(*this)->move(Left(), Top());
 }
 

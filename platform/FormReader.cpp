@@ -136,8 +136,7 @@ private:
         while (FAt < FText.size() && (Hex ? std::isxdigit(static_cast<unsigned char>(Peek())) != 0 : IsDigit(Peek()))) Next();
         std::uint64_t Magnitude = 0;
         const auto [End, Error] = std::from_chars(FText.data() + Begin, FText.data() + FAt, Magnitude, Hex ? 16 : 10);
-        if (Begin == FAt || Error != std::errc() || Magnitude > (std::uint64_t{1} << 32))
-            Fail(Start, "expected an integer");
+        if (Begin == FAt || Error != std::errc() || Magnitude > (std::uint64_t{1} << 32)) Fail(Start, "expected an integer");
         return Negative ? -static_cast<std::int64_t>(Magnitude) : static_cast<std::int64_t>(Magnitude);
     }
 
@@ -188,7 +187,8 @@ private:
     static bool IsDigit(char C) { return C >= '0' && C <= '9'; }
     static bool IsNameStart(char C) { return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_'; }
 
-    [[noreturn]] void Fail(TTextPlace Place, const std::string& Object, const std::string& Property, const std::string& Problem) const {
+    [[noreturn]] void Fail(TTextPlace Place, const std::string& Object, const std::string& Property,
+                           const std::string& Problem) const {
         throw EReadError(std::string(FFileName), Place, Object, Property, Problem);
     }
     [[noreturn]] void Fail(TTextPlace Place, const std::string& Problem) const { Fail(Place, "", "", Problem); }

@@ -49,7 +49,6 @@ int TListBoxStrings::FindPrefix(std::string_view Prefix, int From) const {
     return -1;
 }
 
-
 TListBox::TListBox(TComponent* AOwner)
     : TControl(AOwner, new TListBoxView(*this)), FItems(std::make_unique<TListBoxStrings>(*this)), Items(FItems.get()) {
     Property("ItemHeight", &TListBox::SetItemHeight, ReadInteger);
@@ -58,9 +57,7 @@ TListBox::TListBox(TComponent* AOwner)
 
 TListBox::~TListBox() = default;
 
-void RaiseListIndexError(int Index) {
-    throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
-}
+void RaiseListIndexError(int Index) { throw EListError("List index out of bounds (" + std::to_string(Index) + ")"); }
 
 void TListBox::SetItemIndex(int Index) {
     if (Index < -1 || Index >= Items->Count()) RaiseListIndexError(Index);

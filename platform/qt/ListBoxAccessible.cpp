@@ -80,8 +80,7 @@ public:
 
     QAccessibleInterface* child(int Index) const override {
         if (Index < 0 || Index >= childCount()) return nullptr;
-        if (const auto Found = FItems.find(Index); Found != FItems.end())
-            return QAccessible::accessibleInterface(Found->second);
+        if (const auto Found = FItems.find(Index); Found != FItems.end()) return QAccessible::accessibleInterface(Found->second);
         auto* Item = new TListItemAccessible(View(), Index);
         FItems.emplace(Index, QAccessible::registerAccessibleInterface(Item));
         return Item;

@@ -158,11 +158,17 @@ TEST(TextToInteger, RejectsEveryOtherTextNamingItWhole) {
         {"non-hex letter", "$FG"},
         {"tab is not a blank", "\t255"},
         {"newline after the number", "255\n"},
-        {"non-breaking space is not a blank", "\xA0" "255"},
+        {"non-breaking space is not a blank",
+         "\xA0"
+         "255"},
         {"byte above 0x7F", "$FF\xFF"},
-        {"embedded NUL", "25\0" "5"s},
+        {"embedded NUL",
+         "25\0"
+         "5"s},
         {"NUL after the number", "255\0"s},
-        {"leading NUL", "\0" "255"s},
+        {"leading NUL",
+         "\0"
+         "255"s},
         {"identifier with a blank before it", " clSilver"},
         {"identifier with a blank after it", "clSilver "},
         {"identifier with a letter more", "clSilverX"},
@@ -203,8 +209,12 @@ TEST(FindIdentColor, MatchesWholeNamesInAnyAsciiLetterCase) {
     for (const auto& Row : ColorIdentTable) EXPECT_EQ(FindIdentColor(Row.Name), Row.Value) << Row.Name;
 
     // Only a to z fold: a byte 0x20 away from a digit or from a Latin-1 letter is another byte.
-    EXPECT_EQ(FindIdentColor("cl\x13" "DLight"), std::nullopt);
-    EXPECT_EQ(FindIdentColor("CL\x13" "DLIGHT"), std::nullopt);
+    EXPECT_EQ(FindIdentColor("cl\x13"
+                             "DLight"),
+              std::nullopt);
+    EXPECT_EQ(FindIdentColor("CL\x13"
+                             "DLIGHT"),
+              std::nullopt);
     EXPECT_EQ(FindIdentColor("cl\xD3ilver"), std::nullopt);
     EXPECT_EQ(FindIdentColor("clSilver\0"s), std::nullopt);
     EXPECT_EQ(FindIdentColor(""), std::nullopt);
@@ -231,8 +241,8 @@ void ExpectReadsBack(TColor Color) {
 
 TEST(ColorText, ReadsBackEveryTableRowAndBoundary) {
     for (const auto& Row : ColorIdentTable) ExpectReadsBack(Row.Value);
-    std::vector<TColor> Boundaries{0, 1, -1, INT_MAX, INT_MIN, INT_MIN + 1, 0x00FFFFFF, 0x01000000,
-                                   0x1FFFFFFE, 0x1FFFFFFF, 0x20000000, 0x20000001};
+    std::vector<TColor> Boundaries{0,          1,          -1,         INT_MAX,    INT_MIN,    INT_MIN + 1,
+                                   0x00FFFFFF, 0x01000000, 0x1FFFFFFE, 0x1FFFFFFF, 0x20000000, 0x20000001};
     for (std::uint32_t Index = 0; Index <= 0xFF; ++Index) Boundaries.push_back(static_cast<TColor>(0x80000000u | Index));
     for (const TColor Color : Boundaries) ExpectReadsBack(Color);
 }

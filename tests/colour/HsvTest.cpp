@@ -62,17 +62,21 @@ TEST(RgbToHsv, KnownColours) {
     }
 }
 
-
 // The exact value of each stored quantity, from rational arithmetic on the definitions, rounded
 // once; each rounded result is read back exactly as the next formula reads it.
 class TExactHsv {
 public:
     TExactHsv() : FSaturation(256 * 256), FHue(3 * 511 * 256, std::numeric_limits<double>::quiet_NaN()) {
         for (int CMax = 0; CMax < 256; ++CMax) {
-            FValue[static_cast<std::size_t>(CMax)] = RoundToNearestDouble(Exact(std::int64_t{CMax}) * Exact(std::int64_t{100}) / Exact(std::int64_t{255}));
+            FValue[static_cast<std::size_t>(CMax)] =
+                RoundToNearestDouble(Exact(std::int64_t{CMax}) * Exact(std::int64_t{100}) / Exact(std::int64_t{255}));
             for (int Delta = 0; Delta <= CMax; ++Delta) {
-                const double S255 = CMax == 0 ? 0.0 : RoundToNearestDouble(Exact(std::int64_t{255}) * Exact(std::int64_t{Delta}) / Exact(std::int64_t{CMax}));
-                FSaturation[Index(Delta, CMax)] = RoundToNearestDouble(Exact(S255) * Exact(std::int64_t{100}) / Exact(std::int64_t{255}));
+                const double S255 =
+                    CMax == 0
+                        ? 0.0
+                        : RoundToNearestDouble(Exact(std::int64_t{255}) * Exact(std::int64_t{Delta}) / Exact(std::int64_t{CMax}));
+                FSaturation[Index(Delta, CMax)] =
+                    RoundToNearestDouble(Exact(S255) * Exact(std::int64_t{100}) / Exact(std::int64_t{255}));
             }
         }
     }
@@ -85,7 +89,9 @@ public:
     double Hue(int Offset, int Difference, int Delta) {
         double& Cached = FHue[static_cast<std::size_t>(((Offset / 2) * 511 + Difference + 255) * 256 + Delta)];
         if (Cached != Cached) {
-            const double HS = Delta == 0 ? -1.0 : RoundToNearestDouble(Exact(std::int64_t{Difference}) / Exact(std::int64_t{Delta}) + Exact(std::int64_t{Offset}));
+            const double HS = Delta == 0 ? -1.0
+                                         : RoundToNearestDouble(Exact(std::int64_t{Difference}) / Exact(std::int64_t{Delta}) +
+                                                                Exact(std::int64_t{Offset}));
             double HueDeg = RoundToNearestDouble(Exact(HS) * Exact(std::int64_t{60}));
             if (HueDeg < 0) HueDeg = RoundToNearestDouble(Exact(HueDeg) + Exact(std::int64_t{360}));
             Cached = HueDeg;
@@ -120,9 +126,8 @@ TEST(RgbToHsv, EveryInputIsBitEqualToTheExactlyRoundedReference) {
                 if (SameBits(Result.Hue, Hue) && SameBits(Result.Saturation, Saturation) && SameBits(Result.Value, Value))
                     continue;
                 if (++Mismatches <= 10)
-                    ADD_FAILURE() << "RGB " << R << ", " << G << ", " << B << ": got " << Result.Hue << ", "
-                                  << Result.Saturation << ", " << Result.Value << "; exact " << Hue << ", " << Saturation
-                                  << ", " << Value;
+                    ADD_FAILURE() << "RGB " << R << ", " << G << ", " << B << ": got " << Result.Hue << ", " << Result.Saturation
+                                  << ", " << Result.Value << "; exact " << Hue << ", " << Saturation << ", " << Value;
             }
     EXPECT_EQ(Mismatches, 0);
 }

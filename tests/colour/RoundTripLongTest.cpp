@@ -24,8 +24,7 @@ TEST(ColorText, EveryValueReadsBackToItself) {
                 if (TextToColor(ColorToText(Color)) == Color) continue;
                 ++Failures;
                 std::uint64_t Seen = FirstFailure.load();
-                while (V < Seen && !FirstFailure.compare_exchange_weak(Seen, V)) {
-                }
+                while (V < Seen && !FirstFailure.compare_exchange_weak(Seen, V)) {}
             }
         });
     for (auto& T : Threads) T.join();

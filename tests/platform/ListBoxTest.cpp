@@ -11,15 +11,16 @@
 
 namespace {
 
-const char* const ListOnly = "object Form1: TTestForm\n"
-                             "  Width = 200\n"
-                             "  Height = 200\n"
-                             "  object ListBox1: TListBox\n"
-                             "    Width = 100\n"
-                             "    Height = 100\n"
-                             "    ItemHeight = 13\n"
-                             "  end\n"
-                             "end\n";
+const char* const ListOnly =
+    "object Form1: TTestForm\n"
+    "  Width = 200\n"
+    "  Height = 200\n"
+    "  object ListBox1: TListBox\n"
+    "    Width = 100\n"
+    "    Height = 100\n"
+    "    ItemHeight = 13\n"
+    "  end\n"
+    "end\n";
 
 TEST(ListBoxStrings, HoldsEveryTextExactlyAsAdded) {
     TTestForm Form(Application, ListOnly);
@@ -67,11 +68,12 @@ TEST(ListBoxStrings, AFullListRefusesAndKeepsWhatItHolds) {
 }
 
 TEST(ListBox, SelectionByCodeRaisesNoClickAndAppendsKeepIt) {
-    TTestForm Form(Application, "object Form1: TTestForm\n"
-                                "  object ListBox1: TListBox\n"
-                                "    OnClick = Button1Click\n"
-                                "  end\n"
-                                "end\n");
+    TTestForm Form(Application,
+                   "object Form1: TTestForm\n"
+                   "  object ListBox1: TListBox\n"
+                   "    OnClick = Button1Click\n"
+                   "  end\n"
+                   "end\n");
     for (int I = 0; I < 5; ++I) Form.ListBox1->Items->Add(std::to_string(I));
     Form.ListBox1->SetItemIndex(3);
     Form.ListBox1->Items->Add("5");
@@ -83,15 +85,16 @@ TEST(ListBox, SelectionByCodeRaisesNoClickAndAppendsKeepIt) {
 }
 
 TEST(ListBox, TheViewScrollsToKeepTheSelectionInViewAndTheWheelScrolls) {
-    TTestForm Form(Application, "object Form1: TTestForm\n"
-                                "  Width = 300\n"
-                                "  Height = 300\n"
-                                "  object ListBox1: TListBox\n"
-                                "    Width = 100\n"
-                                "    Height = 134\n"
-                                "    ItemHeight = 13\n"
-                                "  end\n"
-                                "end\n");
+    TTestForm Form(Application,
+                   "object Form1: TTestForm\n"
+                   "  Width = 300\n"
+                   "  Height = 300\n"
+                   "  object ListBox1: TListBox\n"
+                   "    Width = 100\n"
+                   "    Height = 134\n"
+                   "    ItemHeight = 13\n"
+                   "  end\n"
+                   "end\n");
     Form.Show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(Form)));
     for (int I = 0; I < 1000; ++I) Form.ListBox1->Items->Add(std::to_string(I));

@@ -11,19 +11,20 @@
 namespace {
 
 // The button stands on the panel; the form owns both.
-const char* const ButtonOnPanel = "object Form1: TTestForm\n"
-                                  "  object Panel1: TPanel\n"
-                                  "    Width = 200\n"
-                                  "    Height = 100\n"
-                                  "    object Button1: TButton\n"
-                                  "      Left = 10\n"
-                                  "      Top = 20\n"
-                                  "      Width = 75\n"
-                                  "      Height = 25\n"
-                                  "      OnClick = Button1Click\n"
-                                  "    end\n"
-                                  "  end\n"
-                                  "end\n";
+const char* const ButtonOnPanel =
+    "object Form1: TTestForm\n"
+    "  object Panel1: TPanel\n"
+    "    Width = 200\n"
+    "    Height = 100\n"
+    "    object Button1: TButton\n"
+    "      Left = 10\n"
+    "      Top = 20\n"
+    "      Width = 75\n"
+    "      Height = 25\n"
+    "      OnClick = Button1Click\n"
+    "    end\n"
+    "  end\n"
+    "end\n";
 
 TEST(Nesting, AControlStandsOnTheControlWhoseBlockHoldsIt) {
     TTestForm Form(Application, ButtonOnPanel);

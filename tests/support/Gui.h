@@ -39,9 +39,7 @@ struct TShownForm {
     TFormClass* operator->() const { return Form.get(); }
 };
 
-inline QWidget* Viewport(const TListBox& ListBox) {
-    return static_cast<QAbstractScrollArea*>(WidgetOf(ListBox))->viewport();
-}
+inline QWidget* Viewport(const TListBox& ListBox) { return static_cast<QAbstractScrollArea*>(WidgetOf(ListBox))->viewport(); }
 
 inline void ClickButton(const TButton& Button) { QTest::mouseClick(WidgetOf(Button), Qt::LeftButton); }
 
@@ -84,8 +82,10 @@ public:
             auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (Box && !FSeen.Seen) {
                 FSeen = {true, Box->windowTitle(), Box->text(), Box->icon(), Box->standardButtons()};
-                if (QAbstractButton* Ok = Box->button(QMessageBox::Ok)) Ok->click();
-                else Box->reject();
+                if (QAbstractButton* Ok = Box->button(QMessageBox::Ok))
+                    Ok->click();
+                else
+                    Box->reject();
             } else if (FWaited > DeadlineMs) {
                 if (Box) Box->reject();
                 FTimer.stop();

@@ -159,7 +159,8 @@ TEST(Button1Click, EnterAndSpaceOnTheFocusedButtonClickIt) {
         const char* Name;
         Qt::Key Key;
         Qt::KeyboardModifiers Modifiers;
-    } Keys[] = {{"Return", Qt::Key_Return, {}}, {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier}, {"Space", Qt::Key_Space, {}}};
+    } Keys[] = {
+        {"Return", Qt::Key_Return, {}}, {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier}, {"Space", Qt::Key_Space, {}}};
     int Expected = 0;
     for (const auto& Key : Keys) {
         SCOPED_TRACE(Key.Name);
@@ -219,10 +220,10 @@ TEST(ListBox1Click, RunsOnlyWhenTheUserChangesTheSelection) {
     ASSERT_EQ(Window->Panel1->Color(), MakeColor(0, 32, 224));
     // From here a run of the handler would show as the panel going back to the entry's colour.
     Window->Panel1->SetColor(MakeColor(1, 2, 3));
-    ClickEntry(*Window->ListBox1, 3);                       // the entry already selected
+    ClickEntry(*Window->ListBox1, 3);  // the entry already selected
     QTest::mouseClick(Viewport(*Window->ListBox1), Qt::RightButton, {}, QPoint(20, 6));
-    PressKey(*Window->ListBox1, Qt::Key_Tab);                // the focus moves on
-    ClickButton(*Window->Button1);                          // appends
+    PressKey(*Window->ListBox1, Qt::Key_Tab);  // the focus moves on
+    ClickButton(*Window->Button1);             // appends
     EXPECT_EQ(Window->Panel1->Color(), MakeColor(1, 2, 3));
     EXPECT_EQ(Window->ListBox1->ItemIndex(), 3);
 }
