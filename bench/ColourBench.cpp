@@ -95,6 +95,7 @@ BENCHMARK_CAPTURE(ReadText, "TextToColor/hexadecimal", [] {
 }());
 BENCHMARK_CAPTURE(ReadText, "TextToColor/every identifier", [] {
     std::vector<std::string> Texts;
+    Texts.reserve(ColorIdentTable.size());
     for (const auto& Row : ColorIdentTable) Texts.emplace_back(Row.Name);
     return Texts;
 }());

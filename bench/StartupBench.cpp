@@ -26,8 +26,6 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 void SayShown() {
@@ -118,7 +116,9 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--program") == 0) return MainWindow();
 
     const int Rounds = argc == 2 ? std::max(1, std::atoi(argv[1])) : 20;
-    std::vector<double> Bare, Plain, Program;
+    std::vector<double> Bare;
+    std::vector<double> Plain;
+    std::vector<double> Program;
     TimeStart("--bare");  // once each to warm the caches
     TimeStart("--plain");
     TimeStart("--program");
@@ -127,7 +127,9 @@ int main(int argc, char** argv) {
         Plain.push_back(TimeStart("--plain"));
         Program.push_back(TimeStart("--program"));
     }
-    const double BareMs = Median(Bare), PlainMs = Median(Plain), ProgramMs = Median(Program);
+    const double BareMs = Median(Bare);
+    const double PlainMs = Median(Plain);
+    const double ProgramMs = Median(Program);
     std::printf("platform %s, %d rounds, medians:\n",
                 qgetenv("QT_QPA_PLATFORM").isEmpty() ? "xcb" : qgetenv("QT_QPA_PLATFORM").constData(), Rounds);
     std::printf("  bare Qt Widgets window                 %7.2f ms\n", BareMs);

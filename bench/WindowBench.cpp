@@ -38,7 +38,8 @@ std::unique_ptr<TForm1> MainWindow(long Entries) {
 }
 
 long ResidentBytes() {
-    long Pages = 0, Resident = 0;
+    long Pages = 0;
+    long Resident = 0;
     std::ifstream("/proc/self/statm") >> Pages >> Resident;
     return Resident * sysconf(_SC_PAGESIZE);
 }
@@ -51,7 +52,7 @@ void Button1ClickWithRepaint(benchmark::State& State) {
         Form->Button1->Click();
         QApplication::processEvents();
         // Each click appends 296 entries; the list is made again before it outgrows its size much.
-        if (Form->ListBox1->Items->Count() > Size + 100 * 296) {
+        if (Form->ListBox1->Items->Count() > Size + 100L * 296) {
             State.PauseTiming();
             Form.reset();
             Form = MainWindow(Size);

@@ -117,10 +117,10 @@ constexpr TSlots NameSlots = BuildSlots([](std::size_t Row) { return SlotOfName(
 constexpr auto HexDigits = [] {
     std::array<std::int8_t, 256> Digits{};
     Digits.fill(-1);
-    for (int C = 0; C < 10; ++C) Digits[static_cast<std::size_t>('0' + C)] = static_cast<std::int8_t>(C);
-    for (int C = 0; C < 6; ++C) {
-        Digits[static_cast<std::size_t>('A' + C)] = static_cast<std::int8_t>(10 + C);
-        Digits[static_cast<std::size_t>('a' + C)] = static_cast<std::int8_t>(10 + C);
+    for (char C = '0'; C <= '9'; ++C) Digits[static_cast<unsigned char>(C)] = static_cast<std::int8_t>(C - '0');
+    for (char C = 'A'; C <= 'F'; ++C) {
+        Digits[static_cast<unsigned char>(C)] = static_cast<std::int8_t>(C - 'A' + 10);
+        Digits[static_cast<unsigned char>(C - 'A' + 'a')] = static_cast<std::int8_t>(C - 'A' + 10);
     }
     return Digits;
 }();
@@ -129,6 +129,7 @@ constexpr auto HexDigits = [] {
 // through memory costs more than the rest of a lookup.)
 int RowOfValue(TColor Color) noexcept {
     for (std::size_t Slot = SlotOfValue(Color); ValueSlots[Slot] >= 0; Slot = (Slot + 1) % SlotCount)
+        // NOLINTNEXTLINE(bugprone-signed-char-misuse): the slots hold row numbers, -1 for none
         if (ColorIdentTable[static_cast<std::size_t>(ValueSlots[Slot])].Value == Color) return ValueSlots[Slot];
     return -1;
 }
@@ -139,6 +140,7 @@ int RowOfName(std::string_view Text) noexcept {
     if (Text.size() < 2 || Text.size() > LongestName || (Text[0] | 0x20) != 'c' || (Text[1] | 0x20) != 'l') return -1;
     const TFoldedName Name = Fold(Text);
     for (std::size_t Slot = SlotOfName(Name); NameSlots[Slot] >= 0; Slot = (Slot + 1) % SlotCount)
+        // NOLINTNEXTLINE(bugprone-signed-char-misuse): the slots hold row numbers, -1 for none
         if (FoldedNames[static_cast<std::size_t>(NameSlots[Slot])] == Name) return NameSlots[Slot];
     return -1;
 }
@@ -186,6 +188,7 @@ bool ReadHex(std::string_view Digits, std::int32_t& Value) noexcept {
     std::uint32_t Bits = 0;
     int Invalid = 0;
     for (const char C : Digits) {
+        // NOLINTNEXTLINE(bugprone-signed-char-misuse): the table holds digit values, -1 for none
         const int D = HexDigits[static_cast<unsigned char>(C)];
         Invalid |= D;  // negative once any byte is no digit
         Bits = (Bits << 4) | static_cast<std::uint32_t>(D & 15);

@@ -29,6 +29,6 @@ TButton::TButton(TComponent* AOwner) : TControl(AOwner, new TButtonView) {
 
 std::string TButton::Caption() const { return WidgetOf<QPushButton>(*this)->text().toStdString(); }
 
-void TButton::SetCaption(std::string Value) { WidgetOf<QPushButton>(*this)->setText(QString::fromStdString(Value)); }
+void TButton::SetCaption(const std::string& Value) { WidgetOf<QPushButton>(*this)->setText(QString::fromStdString(Value)); }
 
 void TButton::Click() { Dispatch(OnClick); }

@@ -7,7 +7,7 @@ public:
     explicit TButton(TComponent* AOwner);
 
     std::string Caption() const;
-    void SetCaption(std::string Value);
+    void SetCaption(const std::string& Value);
 
     // Raised by a mouse click, and by Enter or Space while the button has the focus.
     TNotifyEvent OnClick;

@@ -109,7 +109,7 @@ TForm::~TForm() {
 
 std::string TForm::Caption() const { return WidgetOf(*this)->windowTitle().toStdString(); }
 
-void TForm::SetCaption(std::string Value) { WidgetOf(*this)->setWindowTitle(QString::fromStdString(Value)); }
+void TForm::SetCaption(const std::string& Value) { WidgetOf(*this)->setWindowTitle(QString::fromStdString(Value)); }
 
 void TForm::SetColor(TColor Value) {
     FColor = Value;

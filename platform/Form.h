@@ -17,7 +17,7 @@ public:
     ~TForm() override;
 
     std::string Caption() const;
-    void SetCaption(std::string Value);
+    void SetCaption(const std::string& Value);
 
     TColor Color() const { return FColor; }
     void SetColor(TColor Value);

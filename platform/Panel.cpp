@@ -41,8 +41,8 @@ TPanel::TPanel(TComponent* AOwner) : TControl(AOwner, new TPanelView(*this)) {
 
 std::string TPanel::Caption() const { return WidgetOf<TPanelView>(*this)->Caption.toStdString(); }
 
-void TPanel::SetCaption(std::string Value) {
-    TPanelView* View = WidgetOf<TPanelView>(*this);
+void TPanel::SetCaption(const std::string& Value) {
+    auto* View = WidgetOf<TPanelView>(*this);
     View->Caption = QString::fromStdString(Value);
     View->update();
 }

@@ -9,7 +9,7 @@ public:
     explicit TPanel(TComponent* AOwner);
 
     std::string Caption() const;
-    void SetCaption(std::string Value);
+    void SetCaption(const std::string& Value);
 
     TColor Color() const { return FColor; }
     // A new colour is stored and painted; the same colour again changes nothing.

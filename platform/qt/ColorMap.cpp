@@ -66,6 +66,6 @@ QColor ToQColor(TColor Color, const QPalette& Palette) {
         return Role == QPalette::NoRole ? QColor(Qt::black) : Palette.color(Role);
     }
     const auto Bits = static_cast<std::uint32_t>(Color);
-    if ((Bits & 0xFF000000u) != 0) return QColor(Qt::black);  // clNone, clDefault and the like
-    return QColor(static_cast<int>(Bits & 0xFF), static_cast<int>((Bits >> 8) & 0xFF), static_cast<int>((Bits >> 16) & 0xFF));
+    if ((Bits & 0xFF000000u) != 0) return {Qt::black};  // clNone, clDefault and the like
+    return {static_cast<int>(Bits & 0xFF), static_cast<int>((Bits >> 8) & 0xFF), static_cast<int>((Bits >> 16) & 0xFF)};
 }

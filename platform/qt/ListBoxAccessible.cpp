@@ -39,7 +39,7 @@ public:
     QRect rect() const override {
         if (!isValid()) return {};
         const QRect Rect = FView->RowRect(FRow);
-        return QRect(FView->viewport()->mapToGlobal(Rect.topLeft()), Rect.size());
+        return {FView->viewport()->mapToGlobal(Rect.topLeft()), Rect.size()};
     }
 
     QAccessible::State state() const override {

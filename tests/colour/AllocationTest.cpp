@@ -46,8 +46,9 @@ TEST(Allocations, ConversionAndBrightnessTestMakeNone) {
                   for (int R = 0; R < 256; R += 5)
                       for (int G = 0; G < 256; G += 3)
                           for (int B = 0; B < 256; ++B) {
-                              const auto R8 = static_cast<std::uint8_t>(R), G8 = static_cast<std::uint8_t>(G),
-                                         B8 = static_cast<std::uint8_t>(B);
+                              const auto R8 = static_cast<std::uint8_t>(R);
+                              const auto G8 = static_cast<std::uint8_t>(G);
+                              const auto B8 = static_cast<std::uint8_t>(B);
                               const THsv Hsv = RgbToHsv(R8, G8, B8);
                               Sum += Hsv.Hue + Hsv.Saturation + Hsv.Value;
                               Bright += IsBrightColor(R8, G8, B8);

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
-__extension__ typedef __int128 Int128;
-__extension__ typedef unsigned __int128 UInt128;
+__extension__ using Int128 = __int128;
+__extension__ using UInt128 = unsigned __int128;
 
 struct TRational {
     Int128 Num;
@@ -36,8 +36,8 @@ inline TRational Exact(double X) {
 inline double RoundToNearestDouble(TRational X) {
     if (X.Num == 0) return 0.0;
     const bool Negative = X.Num < 0;
-    UInt128 N = static_cast<UInt128>(Negative ? -X.Num : X.Num);
-    UInt128 D = static_cast<UInt128>(X.Den);
+    auto N = static_cast<UInt128>(Negative ? -X.Num : X.Num);
+    auto D = static_cast<UInt128>(X.Den);
     int Exponent = 0;
     // Scale until the quotient N / D lies in [2^52, 2^53): a 53-bit significand.
     while (N < (D << 52)) {

@@ -66,7 +66,8 @@ TEST(RgbToHsv, KnownColours) {
 // once; each rounded result is read back exactly as the next formula reads it.
 class TExactHsv {
 public:
-    TExactHsv() : FSaturation(256 * 256), FHue(3 * 511 * 256, std::numeric_limits<double>::quiet_NaN()) {
+    TExactHsv()
+        : FSaturation(std::size_t{256} * 256), FHue(std::size_t{3} * 511 * 256, std::numeric_limits<double>::quiet_NaN()) {
         for (int CMax = 0; CMax < 256; ++CMax) {
             FValue[static_cast<std::size_t>(CMax)] =
                 RoundToNearestDouble(Exact(std::int64_t{CMax}) * Exact(std::int64_t{100}) / Exact(std::int64_t{255}));
@@ -87,7 +88,8 @@ public:
     // Hue for the sextant whose offset is Offset (0 when red is largest, 2 for green, 4 for blue)
     // and the difference of the other two components; Delta 0 is a grey.
     double Hue(int Offset, int Difference, int Delta) {
-        double& Cached = FHue[static_cast<std::size_t>(((Offset / 2) * 511 + Difference + 255) * 256 + Delta)];
+        double& Cached =
+            FHue[static_cast<std::size_t>((Offset / 2) * 511 + Difference + 255) * 256 + static_cast<std::size_t>(Delta)];
         if (Cached != Cached) {
             const double HS = Delta == 0 ? -1.0
                                          : RoundToNearestDouble(Exact(std::int64_t{Difference}) / Exact(std::int64_t{Delta}) +
@@ -100,7 +102,9 @@ public:
     }
 
 private:
-    static std::size_t Index(int Delta, int CMax) { return static_cast<std::size_t>(Delta * 256 + CMax); }
+    static std::size_t Index(int Delta, int CMax) {
+        return static_cast<std::size_t>(Delta) * 256 + static_cast<std::size_t>(CMax);
+    }
     double FValue[256];
     std::vector<double> FSaturation;
     std::vector<double> FHue;

@@ -30,7 +30,7 @@ TEST(ListBoxStrings, WithoutMemoryForTheEntryTheListRefusesAndKeepsWhatItHolds) 
         SCOPED_TRACE(Text);
         TTestForm Form(Application, "object Form1: TTestForm\n  object ListBox1: TListBox\n  end\nend\n");
         TListBoxStrings& Items = *Form.ListBox1->Items;
-        FailFrom = 64 * 1024;
+        FailFrom = std::size_t{64} * 1024;
         int Added = 0;
         try {
             for (; Added < 1'000'000; ++Added) Items.Add(Text);

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <new>
 
-void OnAllocate(std::size_t Size);
+void OnAllocate(std::size_t Size);  // NOLINT(readability-redundant-declaration): the hook, declared for this header
 
 namespace ReplacedNew {
 inline void* Allocate(std::size_t Size) {

@@ -25,7 +25,7 @@ int Scaled(const TMainWindow& Window, int Stored) {
     return (Stored * Measured + 13 / 2) / 13;
 }
 
-QColor Rgb(int R, int G, int B) { return QColor(R, G, B); }
+QColor Rgb(int R, int G, int B) { return {R, G, B}; }
 
 QColor ButtonFace() { return QApplication::palette().color(QPalette::Button); }
 
@@ -34,6 +34,7 @@ QColor PanelFace(const TMainWindow& Window) { return PixelOf(*Window->Panel1, QP
 
 std::vector<std::string> Entries(const TListBox& ListBox) {
     std::vector<std::string> Texts;
+    Texts.reserve(static_cast<std::size_t>(ListBox.Items->Count()));
     for (int I = 0; I < ListBox.Items->Count(); ++I) Texts.emplace_back(ListBox.Items->Get(I));
     return Texts;
 }
