@@ -23,23 +23,16 @@ TControl::~TControl() {
     // FWidget goes with this control, and with it the widget's Qt children of its own.
 }
 
-void TControl::SetLeft(int Value) {
-    FLeft = Value;
-    UpdateBounds();
-}
+void TControl::SetLeft(int Value) { SetBounds(Value, FTop, FWidth, FHeight); }
+void TControl::SetTop(int Value) { SetBounds(FLeft, Value, FWidth, FHeight); }
+void TControl::SetWidth(int Value) { SetBounds(FLeft, FTop, Value, FHeight); }
+void TControl::SetHeight(int Value) { SetBounds(FLeft, FTop, FWidth, Value); }
 
-void TControl::SetTop(int Value) {
-    FTop = Value;
-    UpdateBounds();
-}
-
-void TControl::SetWidth(int Value) {
-    FWidth = Value;
-    UpdateBounds();
-}
-
-void TControl::SetHeight(int Value) {
-    FHeight = Value;
+void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    FLeft = ALeft;
+    FTop = ATop;
+    FWidth = AWidth;
+    FHeight = AHeight;
     UpdateBounds();
 }
 
@@ -57,11 +50,7 @@ int MulDiv(int Value, int M, int D) {
 }
 
 void TControl::ScaleBy(int M, int D) {
-    FLeft = MulDiv(FLeft, M, D);
-    FTop = MulDiv(FTop, M, D);
-    FWidth = MulDiv(FWidth, M, D);
-    FHeight = MulDiv(FHeight, M, D);
-    UpdateBounds();
+    SetBounds(MulDiv(FLeft, M, D), MulDiv(FTop, M, D), MulDiv(FWidth, M, D), MulDiv(FHeight, M, D));
 }
 
 void TControl::UpdateBounds() { FWidget->setGeometry(FLeft, FTop, FWidth, FHeight); }

@@ -30,6 +30,8 @@ public:
     void SetTop(int Value);
     void SetWidth(int Value);
     void SetHeight(int Value);
+    // Place and size at once.
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
 
     int TabOrder() const { return FTabOrder; }
     void SetTabOrder(int Value) { FTabOrder = Value; }

@@ -46,8 +46,9 @@ private:
 };
 
 TForm::TForm(TComponent* AOwner) : TControl(AOwner, new TFormView(*this)) {
-    WidgetOf(*this)->setAttribute(Qt::WA_QuitOnClose, false);
-    WidgetOf(*this)->setAutoFillBackground(true);
+    QWidget* Window = WidgetOf(*this);
+    Window->setAttribute(Qt::WA_QuitOnClose, false);
+    Window->setAutoFillBackground(true);
     Property("Caption", &TForm::SetCaption, ReadString);
     Property("Color", &TForm::SetColor, ReadColor);
     Property("Font.Charset", [this](const TPropertyValue& Value, const TPropertyContext&) {
@@ -112,13 +113,15 @@ std::string TForm::Caption() const { return WidgetOf(*this)->windowTitle().toStd
 void TForm::SetCaption(const std::string& Value) { WidgetOf(*this)->setWindowTitle(QString::fromStdString(Value)); }
 
 void TForm::SetColor(TColor Value) {
+    QWidget* Window = WidgetOf(*this);
     FColor = Value;
-    QPalette Palette = WidgetOf(*this)->palette();
+    QPalette Palette = Window->palette();
     Palette.setColor(QPalette::Window, ToQColor(FColor, Palette));
-    WidgetOf(*this)->setPalette(Palette);
+    Window->setPalette(Palette);
 }
 
 void TForm::ApplyFont() {
+    QWidget* Window = WidgetOf(*this);
     QFont Font(QString::fromStdString(FFont.Name));
     // A negative height is the characters' height, the pixel size of a Qt font; a positive one
     // would include the internal leading, which Qt cannot set, and is taken as the pixel size too.
@@ -127,10 +130,10 @@ void TForm::ApplyFont() {
     Font.setItalic(FFont.Italic);
     Font.setUnderline(FFont.Underline);
     Font.setStrikeOut(FFont.StrikeOut);
-    WidgetOf(*this)->setFont(Font);
-    QPalette Palette = WidgetOf(*this)->palette();
+    Window->setFont(Font);
+    QPalette Palette = Window->palette();
     Palette.setColor(QPalette::WindowText, ToQColor(FFont.Color, Palette));
-    WidgetOf(*this)->setPalette(Palette);
+    Window->setPalette(Palette);
 }
 
 void TForm::ReadForm(const TPublished& Published) {
@@ -168,28 +171,29 @@ void TForm::ScaleToFont() {
     for (TComponent* Component : OwnedComponents())
         if (auto* Control = dynamic_cast<TControl*>(Component)) Control->ScaleBy(Measured, FTextHeight);
     // The window keeps its place on the screen; only its size scales.
-    SetWidth(MulDiv(Width(), Measured, FTextHeight));
-    SetHeight(MulDiv(Height(), Measured, FTextHeight));
+    SetBounds(Left(), Top(), MulDiv(Width(), Measured, FTextHeight), MulDiv(Height(), Measured, FTextHeight));
     FTextHeight = Measured;
 }
 
 void TForm::UpdateBounds() {
+    QWidget* Window = WidgetOf(*this);
     FFramePlaced = false;
-    WidgetOf(*this)->move(Left(), Top());
-    WidgetOf(*this)->resize(Width(), Height());
-    if (WidgetOf(*this)->isVisible()) PlaceFrame();
+    Window->move(Left(), Top());
+    Window->resize(Width(), Height());
+    if (Window->isVisible()) PlaceFrame();
 }
 
 // Left, Top, Width and Height are those of the outer frame. The frame is known only once the
 // window system has drawn it, so the client area is corrected once, from the difference.
 void TForm::PlaceFrame() {
-    const QRect Frame = WidgetOf(*this)->frameGeometry();
-    const QRect Client = WidgetOf(*this)->geometry();
+    QWidget* Window = WidgetOf(*this);
+    const QRect Frame = Window->frameGeometry();
+    const QRect Client = Window->geometry();
     if (Frame.size() == Client.size()) return;  // no frame (yet): the client area takes the whole size
     FFramePlaced = true;
-    WidgetOf(*this)->resize(std::max(1, Width() - (Frame.width() - Client.width())),
-                            std::max(1, Height() - (Frame.height() - Client.height())));
-    WidgetOf(*this)->move(Left(), Top());
+    Window->resize(std::max(1, Width() - (Frame.width() - Client.width())),
+                   std::max(1, Height() - (Frame.height() - Client.height())));
+    Window->move(Left(), Top());
 }
 
 void TForm::Show() {
