@@ -97,7 +97,9 @@ TEST(ListBox, TheViewScrollsToKeepTheSelectionInViewAndTheWheelScrolls) {
                    "end\n");
     Form.Show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(Form)));
-    for (int I = 0; I < 1000; ++I) Form.ListBox1->Items->Add(std::to_string(I));
+    // Every entry is empty but the one that the wheel brings to the top.
+    const int Marked = QApplication::wheelScrollLines();
+    for (int I = 0; I < 1000; ++I) Form.ListBox1->Items->Add(I == Marked ? "MMMMMMMM" : "");
     auto* Area = static_cast<QAbstractScrollArea*>(WidgetOf(*Form.ListBox1));
     QScrollBar* Scroll = Area->verticalScrollBar();
     const int Rows = Area->viewport()->height() / 13;
@@ -114,12 +116,23 @@ TEST(ListBox, TheViewScrollsToKeepTheSelectionInViewAndTheWheelScrolls) {
     QWheelEvent Wheel(QPointF(10, 10), Area->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(Area->viewport(), &Wheel);
-    EXPECT_EQ(Scroll->value(), QApplication::wheelScrollLines());
-    // The painted rows follow the scrolling: the top row now shows the entry at the scroll value.
+    EXPECT_EQ(Scroll->value(), Marked);
+    // The painted rows follow the scrolling: the top row now shows the marked entry, the next one
+    // nothing.
+    const QImage Image = Area->viewport()->grab().toImage();
+    auto TextIn = [&](int Row) {
+        const qreal Ratio = Image.devicePixelRatio();
+        for (int Y = Row * 13; Y < (Row + 1) * 13; ++Y)
+            for (int X = 0; X < 60; ++X)
+                if (Image.pixelColor(static_cast<int>(X * Ratio), static_cast<int>(Y * Ratio)).lightness() < 128) return true;
+        return false;
+    };
+    EXPECT_TRUE(TextIn(0));
+    EXPECT_FALSE(TextIn(1));
     WidgetOf(Form)->close();
 }
 
-TEST(ListBox, TheSelectedRowIsHighlightedAndTheFocusedOneFramed) {
+TEST(ListBox, TheSelectedRowIsHighlightedAndTheOthersKeepTheListBackground) {
     TTestForm Form(Application, ListOnly);
     Form.Show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(Form)));
