@@ -1,6 +1,7 @@
 #include "Control.h"
 
 #include "Application.h"
+#include "Errors.h"
 
 #include <QWidget>
 
@@ -28,11 +29,15 @@ void TControl::SetTop(int Value) { SetBounds(FLeft, Value, FWidth, FHeight); }
 void TControl::SetWidth(int Value) { SetBounds(FLeft, FTop, Value, FHeight); }
 void TControl::SetHeight(int Value) { SetBounds(FLeft, FTop, FWidth, Value); }
 
-void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
-    FLeft = ALeft;
-    FTop = ATop;
-    FWidth = AWidth;
-    FHeight = AHeight;
+void TControl::SetBounds(std::int64_t ALeft, std::int64_t ATop, std::int64_t AWidth, std::int64_t AHeight) {
+    const int NewLeft = CheckRange(ALeft, MinPosition, MaxPosition);
+    const int NewTop = CheckRange(ATop, MinPosition, MaxPosition);
+    const int NewWidth = CheckRange(AWidth, 0, MaxSize);
+    const int NewHeight = CheckRange(AHeight, 0, MaxSize);
+    FLeft = NewLeft;
+    FTop = NewTop;
+    FWidth = NewWidth;
+    FHeight = NewHeight;
     UpdateBounds();
 }
 
@@ -44,13 +49,23 @@ void TControl::SetParent(TControl* Parent) {
     FWidget->setParent(FParent ? FParent->FWidget.get() : nullptr);
 }
 
-int MulDiv(int Value, int M, int D) {
-    const long long Product = static_cast<long long>(Value) * M;
-    return static_cast<int>((Product >= 0 ? Product + D / 2 : Product - D / 2) / D);
+std::int64_t MulDiv(int Value, int M, int D) {
+    const std::int64_t Product = std::int64_t{Value} * M;
+    return (Product >= 0 ? Product + D / 2 : Product - D / 2) / D;
+}
+
+int TControl::Scaled(const char* Property, int Value, int M, int D, int Min, int Max) {
+    const std::int64_t Result = MulDiv(Value, M, D);
+    if (Result < Min || Result > Max)
+        throw EPropertyError(std::string(Property) + " " + std::to_string(Value) + " scaled by " + std::to_string(M) + "/" +
+                             std::to_string(D) + " becomes " + std::to_string(Result) + ", outside the range " +
+                             std::to_string(Min) + " to " + std::to_string(Max));
+    return static_cast<int>(Result);
 }
 
 void TControl::ScaleBy(int M, int D) {
-    SetBounds(MulDiv(FLeft, M, D), MulDiv(FTop, M, D), MulDiv(FWidth, M, D), MulDiv(FHeight, M, D));
+    SetBounds(Scaled("Left", FLeft, M, D, MinPosition, MaxPosition), Scaled("Top", FTop, M, D, MinPosition, MaxPosition),
+              Scaled("Width", FWidth, M, D, 0, MaxSize), Scaled("Height", FHeight, M, D, 0, MaxSize));
 }
 
 void TControl::UpdateBounds() { FWidget->setGeometry(FLeft, FTop, FWidth, FHeight); }

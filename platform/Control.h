@@ -2,6 +2,7 @@
 
 #include "Component.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -13,8 +14,17 @@ class TControl;
 template <class TWidget = QWidget>
 TWidget* WidgetOf(const TControl& Control);
 
-// Value * M / D, rounded half away from zero: the scaling of a position or size.
-int MulDiv(int Value, int M, int D);
+// Value * M / D for D > 0, rounded half away from zero: the scaling of a position or size. Exact:
+// the product of two ints cannot wrap in 64 bits.
+std::int64_t MulDiv(int Value, int M, int D);
+
+// The range of a control's position, relative to its parent, and of its size. A window larger
+// than the largest screens or placed beyond them has no use, and within these every rectangle,
+// sum of a position and a size, scaled size and backing store of the library stays well inside
+// int.
+inline constexpr int MinPosition = -16384;
+inline constexpr int MaxPosition = 16384;
+inline constexpr int MaxSize = 8192;
 
 // A control on a form: a component with a place on its parent and a widget of the window system
 // that it owns. The widget stays inside the component library.
@@ -30,8 +40,9 @@ public:
     void SetTop(int Value);
     void SetWidth(int Value);
     void SetHeight(int Value);
-    // Place and size at once.
-    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
+    // Place and size at once; raises EPropertyError for a value outside its range, and then keeps
+    // the place and size it had.
+    void SetBounds(std::int64_t ALeft, std::int64_t ATop, std::int64_t AWidth, std::int64_t AHeight);
 
     int TabOrder() const { return FTabOrder; }
     void SetTabOrder(int Value) { FTabOrder = Value; }
@@ -41,7 +52,8 @@ public:
     // Places the control on Parent's client area, or takes it off its parent for nullptr.
     void SetParent(TControl* Parent);
 
-    // Multiplies position and size by M / D, for a font whose text height differs from the stored one.
+    // Multiplies position and size by M / D, for a font whose text height differs from the stored
+    // one; raises EPropertyError naming the property whose result leaves its range.
     virtual void ScaleBy(int M, int D);
 
 protected:
@@ -50,6 +62,10 @@ protected:
 
     // Where the widget goes for the stored place; a form's outer frame differs from its client area.
     virtual void UpdateBounds();
+
+    // Value * M / D for the property Property, checked against Min to Max; raises EPropertyError
+    // naming the property when the result leaves the range.
+    static int Scaled(const char* Property, int Value, int M, int D, int Min, int Max);
 
     // Runs a handler through the application's one dispatch point.
     void Dispatch(const TNotifyEvent& Event);

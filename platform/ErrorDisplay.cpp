@@ -35,5 +35,7 @@ std::string StartupErrorText(const std::exception& Error) {
 void ShowErrorBox(const std::string& Title, const std::string& Text) {
     auto ToQString = [](const std::string& S) { return QString::fromUtf8(S.data(), static_cast<qsizetype>(S.size())); };
     QMessageBox Box(QMessageBox::Critical, ToQString(Title), ToQString(Text), QMessageBox::Ok, QApplication::activeWindow());
+    // A message quotes what the user or a description gave; it is never read as markup.
+    Box.setTextFormat(Qt::PlainText);
     Box.exec();
 }

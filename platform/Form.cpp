@@ -60,8 +60,8 @@ TForm::TForm(TComponent* AOwner) : TControl(AOwner, new TFormView(*this)) {
         ApplyFont();
     });
     Property("Font.Height", [this](const TPropertyValue& Value, const TPropertyContext&) {
-        const int Height = ReadInteger(Value);
-        if (Height == 0 || Height < -1000 || Height > 1000) throw EPropertyError("font height out of range");
+        const int Height = ReadIntegerIn<-MaxFontHeight, MaxFontHeight>(Value);
+        if (Height == 0) throw EPropertyError("a font height of 0 gives no size");
         FFont.Height = Height;
         ApplyFont();
     });
@@ -90,15 +90,11 @@ TForm::TForm(TComponent* AOwner) : TControl(AOwner, new TFormView(*this)) {
     });
     // Stored by the form designer; this library creates controls in one order only.
     Property("OldCreateOrder", [](const TPropertyValue& Value, const TPropertyContext&) { (void)ReadBoolean(Value); });
-    Property("PixelsPerInch", [this](const TPropertyValue& Value, const TPropertyContext&) {
-        const int Ppi = ReadInteger(Value);
-        if (Ppi <= 0) throw EPropertyError("pixels per inch must be positive");
-        FPixelsPerInch = Ppi;
-    });
-    Property("TextHeight", [this](const TPropertyValue& Value, const TPropertyContext&) {
-        const int Height = ReadInteger(Value);
-        if (Height <= 0) throw EPropertyError("text height must be positive");
-        FTextHeight = Height;
+    Property("PixelsPerInch",
+             [this](const TPropertyValue& Value, const TPropertyContext&) { FPixelsPerInch = ReadIntegerIn<1, 10000>(Value); });
+    Property("TextHeight", [this](const TPropertyValue& Value, const TPropertyContext& Context) {
+        FTextHeight = ReadIntegerIn<1, MaxFontHeight>(Value);
+        FTextHeightPlace = Context.Place();  // scaling to the font fails here when it must
     });
     SetColor(FColor);
     ApplyFont();
@@ -148,6 +144,7 @@ void TForm::ReadForm(const TPublished& Published) {
 }
 
 void TForm::ReadForm(const TPublished& Published, std::string_view FileName, std::string_view Text) {
+    FFileName = FileName;
     ReadFormDescription(*this, Published, FileName, Text);
     Loaded();
 }
@@ -168,10 +165,24 @@ void TForm::Loaded() {
 void TForm::ScaleToFont() {
     const int Measured = QFontMetrics(WidgetOf(*this)->font()).height();
     if (Measured == FTextHeight) return;
+    // A result outside its range is the stored text height's fault, as the description gives it.
+    auto Scale = [&](const std::string& Object, const auto& ScaleObject) {
+        try {
+            ScaleObject();
+        } catch (const EPropertyError& Error) {
+            throw EReadError(
+                FFileName, FTextHeightPlace, Name(), "TextHeight",
+                "scaling to the font's text height " + std::to_string(Measured) + ", " + Object + "." + Error.Message());
+        }
+    };
     for (TComponent* Component : OwnedComponents())
-        if (auto* Control = dynamic_cast<TControl*>(Component)) Control->ScaleBy(Measured, FTextHeight);
+        if (auto* Control = dynamic_cast<TControl*>(Component))
+            Scale(Control->Name(), [&] { Control->ScaleBy(Measured, FTextHeight); });
     // The window keeps its place on the screen; only its size scales.
-    SetBounds(Left(), Top(), MulDiv(Width(), Measured, FTextHeight), MulDiv(Height(), Measured, FTextHeight));
+    Scale(Name(), [&] {
+        SetBounds(Left(), Top(), Scaled("Width", Width(), Measured, FTextHeight, 0, MaxSize),
+                  Scaled("Height", Height(), Measured, FTextHeight, 0, MaxSize));
+    });
     FTextHeight = Measured;
 }
 
@@ -191,8 +202,11 @@ void TForm::PlaceFrame() {
     const QRect Client = Window->geometry();
     if (Frame.size() == Client.size()) return;  // no frame (yet): the client area takes the whole size
     FFramePlaced = true;
-    Window->resize(std::max(1, Width() - (Frame.width() - Client.width())),
-                   std::max(1, Height() - (Frame.height() - Client.height())));
+    // The client area is what the frame leaves of the outer size, at least a pixel.
+    auto Inner = [](int Outer, int FrameSize, int ClientSize) {
+        return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{Outer} - FrameSize + ClientSize, 1, MaxSize));
+    };
+    Window->resize(Inner(Width(), Frame.width(), Client.width()), Inner(Height(), Frame.height(), Client.height()));
     Window->move(Left(), Top());
 }
 

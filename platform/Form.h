@@ -2,6 +2,7 @@
 
 #include "Color.h"
 #include "Control.h"
+#include "Errors.h"
 #include "Font.h"
 #include "Published.h"
 
@@ -9,6 +10,9 @@
 #include <string_view>
 
 class TFormView;
+
+// The largest font height and stored text height, in pixels.
+inline constexpr int MaxFontHeight = 1000;
 
 // A top-level window built from a stored form description, read while the form is constructed.
 class TForm : public TControl {
@@ -53,6 +57,8 @@ private:
     TFont FFont;
     int FPixelsPerInch = 96;
     int FTextHeight = 13;
+    std::string FFileName;        // of the description read
+    TTextPlace FTextHeightPlace;  // where the description gives TextHeight
     bool FFramePlaced = false;
     TControl* FFirstInTabOrder = nullptr;
 };

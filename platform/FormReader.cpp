@@ -18,6 +18,8 @@ public:
         : FForm(Form), FPublished(Published), FFileName(FileName), FText(Text) {}
 
     void ReadRoot() {
+        // A byte order mark that an editor may have written before the text is no part of it.
+        if (FText.starts_with("\xEF\xBB\xBF")) FAt = 3;
         ExpectWord("object");
         const auto [Name, NamePlace] = ReadName();
         Expect(':');
@@ -25,10 +27,16 @@ public:
         if (ClassName != FPublished.ClassName())
             Fail(ClassPlace, Name, "", "class '" + ClassName + "' is not " + FPublished.ClassName());
         FForm.SetName(Name);
-        ReadBody(FForm, Name);
+        const TTextPlace End = ReadBody(FForm, Name);
         SkipBlanks();
         if (FAt < FText.size()) Fail(FPlace, "text after the end of the form");
+        // The form class relies on every control it publishes.
+        for (const std::string& Field : FPublished.FieldNames())
+            if (!FNames.contains(Field))
+                Fail(End, Field, "", "published by " + FPublished.ClassName() + ", but no object of the description");
     }
+
+    TTextPlace Place() const override { return FValuePlace; }
 
     TNotifyEvent Handler(std::string_view Name) const override {
         TNotifyEvent Event = FPublished.Handler(FForm, Name);
@@ -37,13 +45,13 @@ public:
     }
 
 private:
-    // Properties and child objects up to "end".
-    void ReadBody(TControl& Object, const std::string& ObjectName) {
+    // Properties and child objects up to "end"; gives the place of that "end".
+    TTextPlace ReadBody(TControl& Object, const std::string& ObjectName) {
         for (;;) {
             SkipBlanks();
             const TTextPlace Place = FPlace;
             const auto [Word, WordPlace] = ReadName();
-            if (Word == "end") return;
+            if (Word == "end") return WordPlace;
             if (Word == "object") {
                 ReadChild(Object);
                 continue;
@@ -53,6 +61,7 @@ private:
             SkipBlanks();
             const TTextPlace ValuePlace = FPlace;
             const TPropertyValue Value = ReadValue();
+            FValuePlace = ValuePlace;
             const TPropertySetter* Setter = Object.FindProperty(Word);
             if (!Setter) Fail(Place, ObjectName, Word, "unknown property");
             try {
@@ -164,9 +173,14 @@ private:
         Next();
     }
 
+    // What stands at the reading place; a byte that is no printable ASCII character is written as
+    // an escape, so that a message never holds a broken character.
     std::string Found() const {
         if (FAt >= FText.size()) return ", found the end of the text";
-        return std::string(", found '") + FText[FAt] + "'";
+        const auto Byte = static_cast<unsigned char>(FText[FAt]);
+        if (Byte >= 0x20 && Byte < 0x7F) return std::string(", found '") + FText[FAt] + "'";
+        constexpr char Hex[] = "0123456789ABCDEF";
+        return std::string(", found the byte \\x") + Hex[Byte >> 4] + Hex[Byte & 15];
     }
 
     void SkipBlanks() {
@@ -198,6 +212,7 @@ private:
     std::string_view FFileName;
     std::string_view FText;
     std::size_t FAt = 0;
+    TTextPlace FValuePlace;
     TTextPlace FPlace;
     std::set<std::string> FNames;
 };

@@ -14,6 +14,7 @@ void TListBoxStrings::Add(std::string_view Text) {
     try {
         FChars.append(Text);
         FEnds.push_back(FChars.size());
+        FLongest = std::max(FLongest, Text.size());
     } catch (const std::bad_alloc&) {
         FChars.resize(OldSize);
         throw EOutOfResources("Unable to insert a line");
@@ -74,14 +75,14 @@ void TListBox::UserSelect(int Index) {
 }
 
 void TListBox::SetItemHeight(int Value) {
-    if (Value <= 0) throw EPropertyError("item height must be positive");
-    FItemHeight = Value;
+    FItemHeight = CheckRange(Value, 1, MaxSize);
     WidgetOf<TListBoxView>(*this)->ItemHeightChanged();
 }
 
 void TListBox::ScaleBy(int M, int D) {
     TControl::ScaleBy(M, D);
-    SetItemHeight(std::max(1, MulDiv(FItemHeight, M, D)));
+    // A row stays at least one pixel high, however small the font.
+    SetItemHeight(std::max(1, Scaled("ItemHeight", FItemHeight, M, D, 0, MaxSize)));
 }
 
 void TListBox::Appended() { WidgetOf<TListBoxView>(*this)->Appended(); }

@@ -33,6 +33,9 @@ public:
     // ASCII letters are compared without case; -1 when none does.
     int FindPrefix(std::string_view Prefix, int From) const;
 
+    // The length of the longest entry, in bytes.
+    std::size_t LongestLength() const { return FLongest; }
+
     // The most entries the list takes. Lower only to exercise a full list.
     int MaxCount() const { return FMaxCount; }
     void SetMaxCount(int Value) { FMaxCount = Value; }
@@ -41,6 +44,7 @@ private:
     TListBox& FOwner;
     std::string FChars;
     std::vector<std::uint64_t> FEnds;
+    std::size_t FLongest = 0;
     int FMaxCount = std::numeric_limits<int>::max();
 };
 

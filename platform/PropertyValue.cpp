@@ -21,11 +21,16 @@ const char* KindName(TPropertyValue::TKind Kind) {
 }
 }  // namespace
 
+int CheckRange(std::int64_t Value, int Min, int Max) {
+    if (Value < Min || Value > Max)
+        throw EPropertyError(std::to_string(Value) + " lies outside the range " + std::to_string(Min) + " to " +
+                             std::to_string(Max));
+    return static_cast<int>(Value);
+}
+
 int ReadInteger(const TPropertyValue& Value) {
     if (Value.Kind != TPropertyValue::TKind::Integer) RaiseExpected("an integer", Value);
-    if (Value.Integer < std::numeric_limits<int>::min() || Value.Integer > std::numeric_limits<int>::max())
-        throw EPropertyError("integer out of range: " + std::to_string(Value.Integer));
-    return static_cast<int>(Value.Integer);
+    return CheckRange(Value.Integer, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
 }
 
 std::string ReadString(const TPropertyValue& Value) {

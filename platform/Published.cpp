@@ -6,6 +6,13 @@ TPublished::TStore TPublished::Store(TForm& Form, std::string_view Name, TCompon
     return TStore::NoField;
 }
 
+std::vector<std::string> TPublished::FieldNames() const {
+    std::vector<std::string> Names;
+    Names.reserve(FFields.size());
+    for (const auto& Field : FFields) Names.push_back(Field.Name);
+    return Names;
+}
+
 TNotifyEvent TPublished::Handler(TForm& Form, std::string_view Name) const {
     for (const auto& Method : FMethods)
         if (Method.Name == Name) return Method.Bind(Form);

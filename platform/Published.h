@@ -39,6 +39,9 @@ public:
 
     const std::string& ClassName() const { return FClassName; }
 
+    // The names of the control members, in the order of the table.
+    std::vector<std::string> FieldNames() const;
+
     // Stores Component in the field Name of Form.
     enum class TStore { Stored, NoField, WrongClass };
     TStore Store(TForm& Form, std::string_view Name, TComponent* Component) const;

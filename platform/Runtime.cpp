@@ -9,23 +9,44 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-// Checks, before the window system starts, that the display it will open is there: the window
-// system ends the process when it cannot open one. Only the X11 platform, the default here, is
-// checked; others are left to the last-resort handler below.
-void CheckDisplay() {
-    const char* Platform = std::getenv("QT_QPA_PLATFORM");
-    std::string First = Platform ? Platform : "";
-    First = First.substr(0, First.find_first_of(";:"));
-    const char* Wayland = std::getenv("WAYLAND_DISPLAY");
-    if (!First.empty() && First != "xcb") return;
-    if (First.empty() && Wayland && *Wayland) return;
+void PrintStartupError(const std::exception& Error) {
+    std::fprintf(stderr, "Application Error: %s\n", StartupErrorText(Error).c_str());
+    std::fflush(stderr);
+}
+
+// The platforms that the window system will try, in order, as it reads QT_QPA_PLATFORM: a list
+// separated by ";", each entry a name in any letter case with arguments after ":". Empty when the
+// variable is unset or names none.
+std::vector<std::string> PlatformNames() {
+    std::vector<std::string> Names;
+    const char* Variable = std::getenv("QT_QPA_PLATFORM");
+    std::string_view Rest = Variable ? Variable : "";
+    while (!Rest.empty()) {
+        const std::string_view Entry = Rest.substr(0, Rest.find(';'));
+        Rest.remove_prefix(std::min(Rest.size(), Entry.size() + 1));
+        std::string Name(Entry.substr(0, Entry.find(':')));
+        if (Name.empty()) continue;
+        for (char& C : Name) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+        Names.push_back(std::move(Name));
+    }
+    return Names;
+}
+
+// Opens the X11 display that DISPLAY names and closes it again; raises EDisplayError when it
+// cannot be opened.
+void CheckX11Display() {
     const char* Display = std::getenv("DISPLAY");
     if (!Display || !*Display) throw EDisplayError("There is no display to open: DISPLAY is not set");
     xcb_connection_t* Connection = xcb_connect(nullptr, nullptr);
@@ -34,9 +55,67 @@ void CheckDisplay() {
     if (!Opened) throw EDisplayError(std::string("Cannot open display \"") + Display + "\"");
 }
 
-void PrintStartupError(const std::exception& Error) {
-    std::fprintf(stderr, "Application Error: %s\n", StartupErrorText(Error).c_str());
-    std::fflush(stderr);
+// Checks, before the window system starts, that it will find a display: it ends the process when
+// it cannot open one. The X11 platform, this build's default, is checked as the window system
+// would try it, in the order of the platform list; at the first other platform the window system
+// is left to try it, and a failure there ends in the last-resort handler below.
+void CheckDisplay() {
+    std::vector<std::string> Names = PlatformNames();
+    if (Names.empty()) {
+        const char* Wayland = std::getenv("WAYLAND_DISPLAY");
+        if (Wayland && *Wayland) return;  // a Wayland session: the window system chooses
+        Names = {"xcb"};
+    }
+    std::optional<EDisplayError> First;
+    for (const std::string& Name : Names) {
+        if (Name != "xcb") return;
+        try {
+            CheckX11Display();
+            return;
+        } catch (const EDisplayError& Error) {
+            if (!First) First = Error;
+        }
+    }
+    throw *First;
+}
+
+// The window system's scale settings that a user may give, and what a screen can have.
+struct TScaleSetting {
+    const char* Variable;
+    double Min, Max;
+    const char* Range;
+};
+constexpr TScaleSetting ScaleSettings[] = {
+    {"QT_SCALE_FACTOR", 0.5, 4.0, "a screen's scale lies between 0.5 and 4"},
+    {"QT_SCREEN_SCALE_FACTORS", 0.5, 4.0, "a screen's scale lies between 0.5 and 4"},
+    {"QT_FONT_DPI", 48.0, 384.0, "a screen's font resolution lies between 48 and 384 dots per inch"},
+};
+
+// Every number of Value, a list separated by ";" whose entries may name their screen before "=",
+// lies in Min to Max.
+bool ScaleSettingIsPossible(std::string_view Value, double Min, double Max) {
+    for (;;) {
+        const std::size_t End = Value.find(';');
+        std::string_view Entry = Value.substr(0, End);
+        if (const std::size_t Equals = Entry.find('='); Equals != std::string_view::npos) Entry.remove_prefix(Equals + 1);
+        const std::string Number(Entry);
+        char* NumberEnd = nullptr;
+        const double Scale = std::strtod(Number.c_str(), &NumberEnd);
+        if (Number.empty() || NumberEnd != Number.c_str() + Number.size() || !(Scale >= Min && Scale <= Max)) return false;
+        if (End == std::string_view::npos) return true;
+        Value.remove_prefix(End + 1);
+    }
+}
+
+// A scale setting that no screen can have would make the window system compute sizes that
+// overflow or allocate without bound; such a setting is ignored, with a line on standard error.
+void IgnoreImpossibleScaleSettings() {
+    for (const TScaleSetting& Setting : ScaleSettings) {
+        const char* Value = std::getenv(Setting.Variable);
+        if (!Value || !*Value || ScaleSettingIsPossible(Value, Setting.Min, Setting.Max)) continue;
+        PrintStartupError(EDisplayError(std::string(Setting.Variable) + "=" + Value + " is ignored: " + Setting.Range));
+        unsetenv(Setting.Variable);
+    }
 }
 
 QtMessageHandler PreviousHandler = nullptr;
@@ -68,6 +147,7 @@ TRuntime::~TRuntime() {
 }
 
 int RunProgram(const std::function<void()>& Program) {
+    IgnoreImpossibleScaleSettings();
     try {
         CheckDisplay();
     } catch (const std::exception& Error) {

@@ -178,6 +178,8 @@ void TListBoxView::TypeAhead(const QKeyEvent& Event) {
     const bool Continues = !FTyped.empty() && Now - FTypedAt < std::chrono::milliseconds(QApplication::keyboardInputInterval());
     FTyped = Continues ? FTyped + Key : Key;
     FTypedAt = Now;
+    // Once longer than every entry, the text can match none, however long it grows.
+    FTyped.resize(std::min(FTyped.size(), FListBox.Items->LongestLength() + 1));
 
     // The same key again and again steps through the entries that begin with it; a longer text
     // may still match the selected entry itself.

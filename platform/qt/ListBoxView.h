@@ -23,6 +23,8 @@ public:
     // The entry that carries the keyboard focus: the selected one, else the first.
     int CaretRow() const;
     int TopIndex() const;
+    // What the user has typed for the search in progress.
+    const std::string& TypedText() const { return FTyped; }
 
     // Called by the list box.
     void Appended();

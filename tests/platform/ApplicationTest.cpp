@@ -13,14 +13,13 @@
 namespace {
 
 TEST(Dispatch, AnErrorInAHandlerGoesToTheErrorDisplayAndTheProgramGoesOn) {
-    auto Form = std::make_unique<TTestForm>(Application,
-                                            "object Form1: TTestForm\n"
-                                            "  object Button1: TButton\n"
-                                            "    Width = 80\n"
-                                            "    Height = 25\n"
-                                            "    OnClick = Fail\n"
-                                            "  end\n"
-                                            "end\n");
+    auto Form = std::make_unique<TTestForm>(Application, WithEveryControl("object Form1: TTestForm\n"
+                                                                          "  object Button1: TButton\n"
+                                                                          "    Width = 80\n"
+                                                                          "    Height = 25\n"
+                                                                          "    OnClick = Fail\n"
+                                                                          "  end\n"
+                                                                          "end\n"));
     Form->Show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(*Form)));
     for (int Time = 1; Time <= 2; ++Time) {

@@ -2,7 +2,10 @@
 #include "TestForm.h"
 #include "qt/WidgetOf.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <optional>
 #include <string>
@@ -126,6 +129,9 @@ TEST(FormReader, ReadsEveryKindOfValueAndBindsHandlers) {
         "    ItemHeight = 13\n"
         "    OnClick = Button1Click\n"
         "  end\n"
+        "  object Panel1: TPanel\n"
+        "    Caption = 'Shown'\n"
+        "  end\n"
         "end\n";
     TTestForm Form(Application, Description);
     EXPECT_EQ(Form.Name(), "Form1");
@@ -138,14 +144,15 @@ TEST(FormReader, ReadsEveryKindOfValueAndBindsHandlers) {
     EXPECT_EQ(Form.Button1->Name(), "Button1");
     EXPECT_EQ(Form.Button1->Owner(), &Form);
     ASSERT_NE(Form.ListBox1, nullptr);
-    EXPECT_EQ(Form.Panel1, nullptr);  // not in this description
+    ASSERT_NE(Form.Panel1, nullptr);
+    EXPECT_EQ(Form.Panel1->Caption(), "Shown");
     Form.Button1->Click();
     EXPECT_EQ(Form.Clicks, 1);
 }
 
 TEST(FormReader, ScalesPositionsAndSizesWhenTheFontsTextHeightDiffers) {
     // Stored for a font twice as high as the one this screen has: everything halves.
-    TTestForm Measure(Application, "object Form1: TTestForm\nend\n");
+    TTestForm Measure(Application, WithEveryControl("object Form1: TTestForm\nend\n"));
     const int Measured = Measure.TextHeight();
     const std::string Description =
         "object Form1: TTestForm\n"
@@ -166,7 +173,7 @@ TEST(FormReader, ScalesPositionsAndSizesWhenTheFontsTextHeightDiffers) {
         "\n"
         "  end\n"
         "end\n";
-    TTestForm Form(Application, Description);
+    TTestForm Form(Application, WithEveryControl(Description));
     EXPECT_EQ(WidgetOf(*Form.ListBox1)->geometry(), QRect(20, 15, 100, 50));
     EXPECT_EQ(Form.ListBox1->ItemHeight(), Measured);
     EXPECT_EQ(Form.Left(), 10);  // the window keeps its place
@@ -174,6 +181,151 @@ TEST(FormReader, ScalesPositionsAndSizesWhenTheFontsTextHeightDiffers) {
     EXPECT_EQ(Form.Width(), 200);
     EXPECT_EQ(Form.Height(), 150);
     EXPECT_EQ(Form.TextHeight(), Measured);
+}
+
+}  // namespace
+
+namespace {
+
+// The description with Line ("Name = value") added first in the block of Object, and the place
+// of the value in it.
+std::pair<std::string, TTextPlace> WithLine(const std::string& Object, const std::string& Line) {
+    std::string Text = WithEveryControl("object Form1: TTestForm\nend\n");
+    const std::size_t At = Text.find('\n', Text.find("object " + Object)) + 1;
+    const std::string Indented = "    " + Line + "\n";
+    Text.insert(At, Indented);
+    const int LineNumber = static_cast<int>(std::count(Text.begin(), Text.begin() + static_cast<std::ptrdiff_t>(At), '\n')) + 1;
+    return {Text, {LineNumber, static_cast<int>(Indented.find('=')) + 3}};
+}
+
+TEST(FormReader, AValueOutsideItsRangeIsAReadErrorNamingPlaceAndRange) {
+    const struct {
+        const char* Name;
+        std::string Object, Line;
+        const char* Property;
+        const char* Problem;
+    } Rows[] = {
+        {"a position at the low end of int", "Panel1", "Left = -2147483648", "Left",
+         "-2147483648 lies outside the range -16384 to 16384"},
+        {"a position at the high end of int", "Button1", "Left = 2147483647", "Left",
+         "2147483647 lies outside the range -16384 to 16384"},
+        {"a negative size", "ListBox1", "Height = -2147483648", "Height", "-2147483648 lies outside the range 0 to 8192"},
+        {"a size beyond the largest", "ListBox1", "Width = 8193", "Width", "8193 lies outside the range 0 to 8192"},
+        {"an integer beyond int", "Panel1", "Top = 4294967296", "Top",
+         "4294967296 lies outside the range -2147483648 to 2147483647"},
+        {"a row higher than the largest size", "ListBox1", "ItemHeight = 2147483647", "ItemHeight",
+         "2147483647 lies outside the range 1 to 8192"},
+        {"a row of no height", "ListBox1", "ItemHeight = 0", "ItemHeight", "0 lies outside the range 1 to 8192"},
+        {"a font beyond the largest", "Form1", "Font.Height = -1001", "Font.Height",
+         "-1001 lies outside the range -1000 to 1000"},
+        {"a font of no size", "Form1", "Font.Height = 0", "Font.Height", "a font height of 0 gives no size"},
+        {"no text height", "Form1", "TextHeight = 0", "TextHeight", "0 lies outside the range 1 to 1000"},
+        {"no resolution", "Form1", "PixelsPerInch = 0", "PixelsPerInch", "0 lies outside the range 1 to 10000"},
+    };
+    for (const auto& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        const auto [Description, ValuePlace] = WithLine(Row.Object, Row.Line);
+        const std::optional<EReadError> Error = ReadError(Description);
+        ASSERT_TRUE(Error.has_value());
+        EXPECT_EQ(Error->Object(), Row.Object);
+        EXPECT_EQ(Error->Property(), Row.Property);
+        EXPECT_EQ(Error->Problem(), Row.Problem);
+        EXPECT_EQ(Error->Place(), ValuePlace);
+    }
+}
+
+TEST(FormReader, ValuesAtTheEndsOfTheirRangesAreRead) {
+    TTestForm Form(Application, WithEveryControl("object Form1: TTestForm\n"
+                                                 "  object Panel1: TPanel\n"
+                                                 "    Left = -16384\n"
+                                                 "    Top = 16384\n"
+                                                 "    Width = 8192\n"
+                                                 "    Height = 0\n"
+                                                 "  end\n"
+                                                 "  object ListBox1: TListBox\n"
+                                                 "    ItemHeight = 8192\n"
+                                                 "  end\n"
+                                                 "end\n"));
+    EXPECT_EQ(WidgetOf(*Form.Panel1)->geometry(), QRect(-16384, 16384, 8192, 0));
+    EXPECT_EQ(Form.ListBox1->ItemHeight(), 8192);
+}
+
+TEST(FormReader, ScalingToTheFontThatLeavesARangeFailsAtTheTextHeight) {
+    // A font of 1000 pixels stored as if its text were one pixel high: everything grows a
+    // thousandfold, and the form's width is the first size to leave its range.
+    const std::string Description = WithEveryControl(
+        "object Form1: TTestForm\n"
+        "  Width = 696\n"
+        "  Font.Height = -1000\n"
+        "  TextHeight = 1\n"
+        "  object Panel1: TPanel\n"
+        "    Width = 225\n"
+        "  end\n"
+        "end\n");
+    const std::optional<EReadError> Error = ReadError(Description);
+    ASSERT_TRUE(Error.has_value());
+    EXPECT_EQ(Error->Place(), (TTextPlace{4, 16}));
+    EXPECT_EQ(Error->Object(), "Form1");
+    EXPECT_EQ(Error->Property(), "TextHeight");
+    EXPECT_THAT(Error->Problem(), testing::MatchesRegex("scaling to the font's text height [0-9]+, Panel1.Width 225 scaled by "
+                                                        "[0-9]+/1 becomes [0-9]+, outside the range 0 to 8192"));
+}
+
+TEST(FormReader, EveryPublishedControlMustBeCreated) {
+    const struct {
+        const char* Name;
+        std::string Description;
+        const char* Missing;
+    } Rows[] = {
+        {"no panel", "object Form1: TTestForm\n  object Button1: TButton\n  end\n  object ListBox1: TListBox\n  end\nend\n",
+         "Panel1"},
+        {"no list", "object Form1: TTestForm\n  object Button1: TButton\n  end\n  object Panel1: TPanel\n  end\nend\n",
+         "ListBox1"},
+        {"nothing", "object Form1: TTestForm\nend\n", "Button1"},
+    };
+    for (const auto& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        const std::optional<EReadError> Error = ReadError(Row.Description);
+        ASSERT_TRUE(Error.has_value());
+        EXPECT_EQ(Error->Object(), Row.Missing);
+        EXPECT_EQ(Error->Problem(), "published by TTestForm, but no object of the description");
+        // The place is the form's own end.
+        const int Lines = static_cast<int>(std::count(Row.Description.begin(), Row.Description.end(), '\n'));
+        EXPECT_EQ(Error->Place(), (TTextPlace{Lines, 1}));
+    }
+}
+
+TEST(FormReader, AByteOrderMarkAndWindowsLineEndsAreRead) {
+    std::string Description = WithEveryControl("object Form1: TTestForm\n  Caption = 'Test'\nend\n");
+    for (std::size_t At = Description.find('\n'); At != std::string::npos; At = Description.find('\n', At + 2))
+        Description.insert(At, "\r");
+    for (const std::string& Text : {"\xEF\xBB\xBF" + Description, Description}) {
+        TTestForm Form(Application, Text);
+        EXPECT_EQ(Form.Caption(), "Test");
+    }
+    // A place after the mark counts from the first character of the text.
+    const std::optional<EReadError> Error = ReadError("\xEF\xBB\xBFobject Form1: TTestForm\r\n  Colour = clRed\r\nend\r\n");
+    ASSERT_TRUE(Error.has_value());
+    EXPECT_EQ(Error->Place(), (TTextPlace{2, 3}));
+}
+
+TEST(FormReader, BytesThatAreNoPrintableAsciiAreEscapedInMessages) {
+    const struct {
+        const char* Name;
+        std::string Description;
+        const char* Message;
+    } Rows[] = {
+        {"a lone high byte", "\xC3object", "TestForm.form:1:1: expected a name, found the byte \\xC3"},
+        {"a byte order mark twice", "\xEF\xBB\xBF\xEF\xBB\xBF", "TestForm.form:1:1: expected a name, found the byte \\xEF"},
+        {"a control character", "object Form1\x01", "TestForm.form:1:13: expected ':', found the byte \\x01"},
+        {"a NUL byte", std::string("object\0", 7), "TestForm.form:1:7: expected a name, found the byte \\x00"},
+    };
+    for (const auto& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        const std::optional<EReadError> Error = ReadError(Row.Description);
+        ASSERT_TRUE(Error.has_value());
+        EXPECT_EQ(Error->Message(), Row.Message);
+    }
 }
 
 }  // namespace

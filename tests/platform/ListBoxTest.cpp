@@ -1,6 +1,7 @@
 #include "Application.h"
 #include "Gui.h"
 #include "TestForm.h"
+#include "qt/ListBoxView.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,8 @@
 
 namespace {
 
-const char* const ListOnly =
+// The list, and the form's other controls empty.
+const std::string ListOnly = WithEveryControl(
     "object Form1: TTestForm\n"
     "  Width = 200\n"
     "  Height = 200\n"
@@ -20,7 +22,7 @@ const char* const ListOnly =
     "    Height = 100\n"
     "    ItemHeight = 13\n"
     "  end\n"
-    "end\n";
+    "end\n");
 
 TEST(ListBoxStrings, HoldsEveryTextExactlyAsAdded) {
     TTestForm Form(Application, ListOnly);
@@ -68,12 +70,11 @@ TEST(ListBoxStrings, AFullListRefusesAndKeepsWhatItHolds) {
 }
 
 TEST(ListBox, SelectionByCodeRaisesNoClickAndAppendsKeepIt) {
-    TTestForm Form(Application,
-                   "object Form1: TTestForm\n"
-                   "  object ListBox1: TListBox\n"
-                   "    OnClick = Button1Click\n"
-                   "  end\n"
-                   "end\n");
+    TTestForm Form(Application, WithEveryControl("object Form1: TTestForm\n"
+                                                 "  object ListBox1: TListBox\n"
+                                                 "    OnClick = Button1Click\n"
+                                                 "  end\n"
+                                                 "end\n"));
     for (int I = 0; I < 5; ++I) Form.ListBox1->Items->Add(std::to_string(I));
     Form.ListBox1->SetItemIndex(3);
     Form.ListBox1->Items->Add("5");
@@ -85,16 +86,15 @@ TEST(ListBox, SelectionByCodeRaisesNoClickAndAppendsKeepIt) {
 }
 
 TEST(ListBox, TheViewScrollsToKeepTheSelectionInViewAndTheWheelScrolls) {
-    TTestForm Form(Application,
-                   "object Form1: TTestForm\n"
-                   "  Width = 300\n"
-                   "  Height = 300\n"
-                   "  object ListBox1: TListBox\n"
-                   "    Width = 100\n"
-                   "    Height = 134\n"
-                   "    ItemHeight = 13\n"
-                   "  end\n"
-                   "end\n");
+    TTestForm Form(Application, WithEveryControl("object Form1: TTestForm\n"
+                                                 "  Width = 300\n"
+                                                 "  Height = 300\n"
+                                                 "  object ListBox1: TListBox\n"
+                                                 "    Width = 100\n"
+                                                 "    Height = 134\n"
+                                                 "    ItemHeight = 13\n"
+                                                 "  end\n"
+                                                 "end\n"));
     Form.Show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(Form)));
     // Every entry is empty but the one that the wheel brings to the top.
@@ -174,6 +174,24 @@ TEST(ListBoxStrings, FindPrefixWrapsRoundAndFoldsOnlyAsciiLetters) {
         {"a start beyond the end wraps", "c", 9, 1},
     };
     for (const auto& Row : Rows) EXPECT_EQ(Items.FindPrefix(Row.Prefix, Row.From), Row.Found) << Row.Name;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ListBox, TheTypeAheadTextEndsOneByteBeyondTheLongestEntry) {
+    TTestForm Form(Application, ListOnly);
+    Form.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(Form)));
+    for (const char* Text : {"$00C00000", "clSilver", "$00E0E0E0"}) Form.ListBox1->Items->Add(Text);
+    ClickEntry(*Form.ListBox1, 0);
+    // Typed in one go: the search goes on across all the keys, and no entry is longer than nine bytes.
+    TypeText(*Form.ListBox1, ("clS" + std::string(200, 'x')).c_str());
+    const auto* View = WidgetOf<TListBoxView>(*Form.ListBox1);
+    EXPECT_EQ(View->TypedText(), "clSxxxxxxx");
+    EXPECT_EQ(Form.ListBox1->ItemIndex(), 1);
+    WidgetOf(Form)->close();
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 
 namespace {
 
-// The button stands on the panel; the form owns both.
-const char* const ButtonOnPanel =
+// The button stands on the panel; the form owns both, and the list.
+const std::string ButtonOnPanel = WithEveryControl(
     "object Form1: TTestForm\n"
     "  object Panel1: TPanel\n"
     "    Width = 200\n"
@@ -24,7 +24,7 @@ const char* const ButtonOnPanel =
     "      OnClick = Button1Click\n"
     "    end\n"
     "  end\n"
-    "end\n";
+    "end\n");
 
 TEST(Nesting, AControlStandsOnTheControlWhoseBlockHoldsIt) {
     TTestForm Form(Application, ButtonOnPanel);

@@ -28,7 +28,7 @@ TEST(ListBoxStrings, WithoutMemoryForTheEntryTheListRefusesAndKeepsWhatItHolds) 
     // Long texts need a larger block of texts first, one-letter texts a larger block of ends.
     for (const char* Text : {"$00C00000", "x"}) {
         SCOPED_TRACE(Text);
-        TTestForm Form(Application, "object Form1: TTestForm\n  object ListBox1: TListBox\n  end\nend\n");
+        TTestForm Form(Application, WithEveryControl("object Form1: TTestForm\nend\n"));
         TListBoxStrings& Items = *Form.ListBox1->Items;
         FailFrom = std::size_t{64} * 1024;
         int Added = 0;

@@ -70,6 +70,7 @@ struct TMessageBoxSeen {
     QString Title, Text;
     QMessageBox::Icon Icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons Buttons;
+    Qt::TextFormat Format = Qt::AutoText;
 };
 
 // Watches for a modal message box from its construction on and answers the first with OK. A box
@@ -81,7 +82,7 @@ public:
             FWaited += Interval;
             auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (Box && !FSeen.Seen) {
-                FSeen = {true, Box->windowTitle(), Box->text(), Box->icon(), Box->standardButtons()};
+                FSeen = {true, Box->windowTitle(), Box->text(), Box->icon(), Box->standardButtons(), Box->textFormat()};
                 if (QAbstractButton* Ok = Box->button(QMessageBox::Ok))
                     Ok->click();
                 else

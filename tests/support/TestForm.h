@@ -6,7 +6,18 @@
 #include "ListBox.h"
 #include "Panel.h"
 
+#include <string>
 #include <string_view>
+
+// Description with an empty block for each control of the tests' form class that it does not
+// create, before its last "end": for tests about something other than the controls left out.
+inline std::string WithEveryControl(std::string Description) {
+    std::string Blocks;
+    for (const char* Block : {"Button1: TButton", "ListBox1: TListBox", "Panel1: TPanel"})
+        if (Description.find(Block) == std::string::npos) Blocks += std::string("  object ") + Block + "\n  end\n";
+    Description.insert(Description.rfind("end"), Blocks);
+    return Description;
+}
 
 // A form class of the tests' own, read from descriptions that the tests give as text, as if from
 // the file TestForm.form, or from the description that a test program stores for it.

@@ -339,6 +339,16 @@ TEST(Errors, AnEntryThatIsNoColourShowsTheConversionErrorAndKeepsThePanel) {
     EXPECT_EQ(Window->ListBox1->ItemIndex(), 0);
 }
 
+TEST(Errors, AMessageThatLooksLikeMarkupIsShownAsItStands) {
+    TMainWindow Window;
+    Window->ListBox1->Items->Add("<b>x</b>");
+    TMessageBoxAnswerer Answerer;
+    ClickEntry(*Window->ListBox1, 0);
+    ASSERT_TRUE(Answerer.Seen().Seen);
+    EXPECT_EQ(Answerer.Seen().Text, "'<b>x</b>' is not a valid integer value.");
+    EXPECT_EQ(Answerer.Seen().Format, Qt::PlainText);
+}
+
 // ---- Assistive technology ---------------------------------------------------------------------
 
 TEST(Accessibility, TheListExposesItsEntriesAndTheSelection) {

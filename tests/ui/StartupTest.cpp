@@ -39,8 +39,8 @@ struct TRun {
     std::string Output;
 };
 
-TRun RunProgramWith(const std::string& Environment) {
-    const std::string Command = "env " + Environment + " '" BRIGHTCOLOURS_PROGRAM "' 2>&1";
+TRun RunProgramWith(const std::string& Environment, const std::string& Prefix = "") {
+    const std::string Command = "env " + Environment + " " + Prefix + " '" BRIGHTCOLOURS_PROGRAM "' 2>&1";
     FILE* Pipe = popen(Command.c_str(), "r");
     std::string Output;
     char Buffer[256];
@@ -60,6 +60,10 @@ TEST(Startup, WithoutADisplayTheErrorGoesToStandardErrorWithExitCode1) {
          "Application Error: EDisplayError: Cannot open display \":4711\"\n"},
         {"the X11 platform named", "-u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb DISPLAY=:4711",
          "Application Error: EDisplayError: Cannot open display \":4711\"\n"},
+        {"named in capitals", "-u WAYLAND_DISPLAY QT_QPA_PLATFORM=XCB DISPLAY=:4711",
+         "Application Error: EDisplayError: Cannot open display \":4711\"\n"},
+        {"a list of X11 entries, one with arguments", "-u WAYLAND_DISPLAY 'QT_QPA_PLATFORM=xcb:nograb;;Xcb' DISPLAY=:4711",
+         "Application Error: EDisplayError: Cannot open display \":4711\"\n"},
     };
     for (const auto& Row : Rows) {
         SCOPED_TRACE(Row.Name);
@@ -67,6 +71,43 @@ TEST(Startup, WithoutADisplayTheErrorGoesToStandardErrorWithExitCode1) {
         ASSERT_TRUE(WIFEXITED(Run.Status)) << "ended by a signal: " << Run.Output;
         EXPECT_EQ(WEXITSTATUS(Run.Status), 1);
         EXPECT_EQ(Run.Output, Row.Output);
+    }
+}
+
+// The program still runs after two seconds, ended then by the test: "timeout" gives 124.
+constexpr int StillRunning = 124;
+
+TEST(Startup, AFallBackAfterTheX11PlatformIsLeftToTheWindowSystem) {
+    const TRun Run = RunProgramWith("-u WAYLAND_DISPLAY 'QT_QPA_PLATFORM=xcb;offscreen' DISPLAY=:4711", "timeout 2");
+    ASSERT_TRUE(WIFEXITED(Run.Status)) << Run.Output;
+    EXPECT_EQ(WEXITSTATUS(Run.Status), StillRunning) << Run.Output;
+    EXPECT_EQ(Run.Output.find("Application Error"), std::string::npos) << Run.Output;
+}
+
+TEST(Startup, ScaleSettingsNoScreenCanHaveAreIgnoredWithALineOnStandardError) {
+    const struct {
+        const char* Setting;
+        const char* Said;  // nothing for a setting that a screen can have
+    } Rows[] = {
+        {"QT_SCALE_FACTOR=0", "QT_SCALE_FACTOR=0 is ignored: a screen's scale lies between 0.5 and 4."},
+        {"QT_SCALE_FACTOR=1000", "QT_SCALE_FACTOR=1000 is ignored: a screen's scale lies between 0.5 and 4."},
+        {"QT_SCALE_FACTOR=abc", "QT_SCALE_FACTOR=abc is ignored: a screen's scale lies between 0.5 and 4."},
+        {"'QT_SCREEN_SCALE_FACTORS=a=1;b=0'",
+         "QT_SCREEN_SCALE_FACTORS=a=1;b=0 is ignored: a screen's scale lies between 0.5 and 4."},
+        {"QT_FONT_DPI=0", "QT_FONT_DPI=0 is ignored: a screen's font resolution lies between 48 and 384 dots per inch."},
+        {"QT_SCALE_FACTOR=2", ""},
+        {"'QT_SCREEN_SCALE_FACTORS=a=1;b=1.5'", ""},
+    };
+    for (const auto& Row : Rows) {
+        SCOPED_TRACE(Row.Setting);
+        const TRun Run = RunProgramWith(std::string("QT_QPA_PLATFORM=offscreen ") + Row.Setting, "timeout 2");
+        ASSERT_TRUE(WIFEXITED(Run.Status)) << Run.Output;
+        EXPECT_EQ(WEXITSTATUS(Run.Status), StillRunning) << Run.Output;
+        const std::string Line = std::string("Application Error: EDisplayError: ") + Row.Said + "\n";
+        if (*Row.Said)
+            EXPECT_NE(Run.Output.find(Line), std::string::npos) << Run.Output;
+        else
+            EXPECT_EQ(Run.Output.find("Application Error"), std::string::npos) << Run.Output;
     }
 }
 
