@@ -64,8 +64,12 @@ int TControl::Scaled(const char* Property, int Value, int M, int D, int Min, int
 }
 
 void TControl::ScaleBy(int M, int D) {
-    SetBounds(Scaled("Left", FLeft, M, D, MinPosition, MaxPosition), Scaled("Top", FTop, M, D, MinPosition, MaxPosition),
-              Scaled("Width", FWidth, M, D, 0, MaxSize), Scaled("Height", FHeight, M, D, 0, MaxSize));
+    // One after the other, so that an error names the first property in the order of the place.
+    const int NewLeft = Scaled("Left", FLeft, M, D, MinPosition, MaxPosition);
+    const int NewTop = Scaled("Top", FTop, M, D, MinPosition, MaxPosition);
+    const int NewWidth = Scaled("Width", FWidth, M, D, 0, MaxSize);
+    const int NewHeight = Scaled("Height", FHeight, M, D, 0, MaxSize);
+    SetBounds(NewLeft, NewTop, NewWidth, NewHeight);
 }
 
 void TControl::UpdateBounds() { FWidget->setGeometry(FLeft, FTop, FWidth, FHeight); }

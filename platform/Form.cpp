@@ -180,8 +180,9 @@ void TForm::ScaleToFont() {
             Scale(Control->Name(), [&] { Control->ScaleBy(Measured, FTextHeight); });
     // The window keeps its place on the screen; only its size scales.
     Scale(Name(), [&] {
-        SetBounds(Left(), Top(), Scaled("Width", Width(), Measured, FTextHeight, 0, MaxSize),
-                  Scaled("Height", Height(), Measured, FTextHeight, 0, MaxSize));
+        const int NewWidth = Scaled("Width", Width(), Measured, FTextHeight, 0, MaxSize);
+        const int NewHeight = Scaled("Height", Height(), Measured, FTextHeight, 0, MaxSize);
+        SetBounds(Left(), Top(), NewWidth, NewHeight);
     });
     FTextHeight = Measured;
 }

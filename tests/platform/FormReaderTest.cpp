@@ -252,7 +252,7 @@ TEST(FormReader, ValuesAtTheEndsOfTheirRangesAreRead) {
 
 TEST(FormReader, ScalingToTheFontThatLeavesARangeFailsAtTheTextHeight) {
     // A font of 1000 pixels stored as if its text were one pixel high: everything grows a
-    // thousandfold, and the form's width is the first size to leave its range.
+    // thousandfold, and the panel's width, the first size of the first control, leaves its range.
     const std::string Description = WithEveryControl(
         "object Form1: TTestForm\n"
         "  Width = 696\n"
