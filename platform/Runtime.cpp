@@ -136,6 +136,8 @@ TRuntime::TRuntime() {
     PreviousHandler = qInstallMessageHandler(HandleQtMessage);
     FQtApplication = std::make_unique<QApplication>(FArgc, FArgv);
     QApplication::setQuitOnLastWindowClosed(false);
+    // The name under which the desktop finds the program's entry and icon for its windows.
+    QGuiApplication::setDesktopFileName(QStringLiteral(BRIGHTCOLOURS_APP_ID));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/MAINICON")));
     Application = new TApplication;
 }

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The real program in a real X server: Xvfb with a window manager, driven with synthetic X input,
-# the preview panel read back from screenshots. Usage: EndToEnd.sh PROGRAM
+# the preview panel read back from screenshots. Usage: EndToEnd.sh PROGRAM [SCREENSHOT]
+# SCREENSHOT receives a picture of the window with the list filled and the second entry selected,
+# the one that the README shows.
 set -euo pipefail
 program=$1
+screenshot=${2:-}
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -69,6 +72,10 @@ wait_for pixel_is "$panel_x" "$panel_y" "srgb(0,0,192)" || fail "after the click
 # Down selects the second entry: blue at 224.
 xdotool key --window "$window" Down
 wait_for pixel_is "$panel_x" "$panel_y" "srgb(0,0,224)" || fail "after Down the panel is $(pixel "$panel_x" "$panel_y")"
+if [ -n "$screenshot" ]; then
+  # The window with its frame, as the window manager draws it.
+  import -display "$DISPLAY" -window root -crop "696x480+192+114" +repage "$screenshot"
+fi
 
 # Closing the window ends the program with exit code 0.
 wmctrl -c Form1

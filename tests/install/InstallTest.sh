@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The package installed with apt into a clean Debian 12 made by mmdebstrap from this machine's own
+# apt sources, and the installed program started there against an X server of the test: its menu
+# entry, icons and metainfo are in place, its window opens and closing it ends it with exit code 0.
+# Usage: InstallTest.sh PACKAGE.deb
+set -euo pipefail
+[ -f "$1" ] || { echo "FAILED: no package $1: scripts/package makes it" >&2; exit 1; }
+deb=$(realpath "$1")
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+work=$(mktemp -d)
+root="$work/root"
+pids=()
+mounted=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do "${as_root[@]}" umount -l "${mounted[i]}" 2>/dev/null || true; done
+  "${as_root[@]}" rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAILED: $*" >&2
+  for log in "$work"/*.log; do echo "--- $log" >&2; tail -n 40 "$log" >&2; done
+  exit 1
+}
+
+wait_for() {
+  for _ in $(seq 300); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  return 1
+}
+
+# The machine's own package sources, as apt reads them.
+sources=()
+[ -s /etc/apt/sources.list ] && grep -q '^[[:space:]]*deb' /etc/apt/sources.list && sources+=(/etc/apt/sources.list)
+for file in /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+  [ -f "$file" ] && grep -qi 'debian' "$file" && sources+=("$file")
+done
+[ ${#sources[@]} -gt 0 ] || fail "no Debian package sources on this machine"
+
+started=$(date +%s)
+echo "== A clean Debian 12 from ${sources[*]}, with the package installed by apt"
+"${as_root[@]}" mmdebstrap --variant=apt --mode=root \
+  --customize-hook="copy-in $deb /tmp" \
+  --customize-hook="chroot \"\$1\" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends /tmp/$(basename "$deb")" \
+  bookworm "$root" "${sources[@]}" >"$work/mmdebstrap.log" 2>&1 || fail "the package did not install"
+echo "installed in $(($(date +%s) - started)) s: $(grep -c '^Setting up' "$work/mmdebstrap.log") packages set up"
+
+id=org.brightcolours.BrightColours
+for file in usr/bin/brightcolours usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml \
+  usr/share/icons/hicolor/scalable/apps/$id.svg usr/share/icons/hicolor/48x48/apps/$id.png \
+  usr/share/man/man1/brightcolours.1.gz usr/share/doc/brightcolours/copyright; do
+  [ -e "$root/$file" ] || fail "/$file is not installed"
+done
+exec_line=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/$id.desktop")
+"${as_root[@]}" chroot "$root" sh -c "command -v $exec_line" >/dev/null || fail "the menu entry's command $exec_line is not found"
+
+echo "== The installed program against the test's X server"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+wait_for test -s "$work/display" || fail "Xvfb did not start"
+display=$(cat "$work/display")
+export DISPLAY=":$display"
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+wait_for xprop -root _NET_SUPPORTING_WM_CHECK || fail "the window manager did not start"
+sleep 0.5
+for dir in proc dev tmp/.X11-unix; do
+  "${as_root[@]}" mkdir -p "$root/$dir"
+  "${as_root[@]}" mount --bind "/$dir" "$root/$dir"
+  mounted+=("$root/$dir")
+done
+"${as_root[@]}" chroot "$root" env -i DISPLAY=":$display" HOME=/root PATH=/usr/bin:/bin "$exec_line" >"$work/program.log" 2>&1 &
+program_pid=$!
+pids+=("$program_pid")
+wait_for xdotool search --onlyvisible --name '^Form1$' || fail "the installed program's window did not appear"
+window=$(xdotool search --onlyvisible --name '^Form1$' | head -n 1)
+# The window stands where its description puts it, and its face is painted.
+wait_for xprop -id "$window" _NET_FRAME_EXTENTS || fail "the window manager never framed the window"
+x=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ { print $4 }')
+y=$(xwininfo -id "$window" | awk '/Absolute upper-left Y/ { print $4 }')
+read -r left _ top _ < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+[ "$((x - left)),$((y - top))" = "192,114" ] || fail "the window's frame is at $((x - left)),$((y - top)), not 192,114"
+wmctrl -c Form1
+status=0
+wait "$program_pid" || status=$?
+[ "$status" = 0 ] || fail "the installed program ended with exit code $status"
+echo "window $window opened and closed, exit code 0; the whole test took $(($(date +%s) - started)) s"
