@@ -3,6 +3,7 @@
 #include "ErrorDisplay.h"
 #include "Exception.h"
 #include "Form.h"
+#include "Runtime.h"
 
 #include <QApplication>
 
@@ -41,6 +42,7 @@ void TApplication::FormDestroyed(TForm* Form) {
 void TApplication::Run() {
     if (!FMainForm) return;
     FMainForm->Show();
+    FinishStartup();
     QApplication::exec();
 }
 

@@ -5,17 +5,25 @@
 #include "Errors.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFontDatabase>
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
 
+#include <fontconfig/fontconfig.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <optional>
+#include <pthread.h>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -130,19 +138,85 @@ void HandleQtMessage(QtMsgType Type, const QMessageLogContext& Context, const QS
     if (PreviousHandler) PreviousHandler(Type, Context, Message);
 }
 
+// The one helper thread of the program: start-up work that needs no main thread, from the
+// window system's start to the message loop's.
+std::thread StartupHelper;
+
+// The program's icon, MAINICON, stored with the program as XPM text: its strings are taken from
+// the text and decoded by Qt's built-in XPM reader, with no guessing of the format, no MIME
+// look-up and no image plugin. Nothing when the text is not a whole XPM image.
+QIcon ProgramIcon() {
+    QFile Stored(QStringLiteral(":/icons/MAINICON"));
+    if (!Stored.open(QIODevice::ReadOnly)) return {};
+    const QByteArray Text = Stored.readAll();
+    std::vector<QByteArray> Strings;
+    for (qsizetype Open = Text.indexOf('"'); Open >= 0;) {
+        const qsizetype Close = Text.indexOf('"', Open + 1);
+        if (Close < 0) break;
+        Strings.push_back(Text.mid(Open + 1, Close - Open - 1));
+        Open = Text.indexOf('"', Close + 1);
+    }
+    // The reader trusts the header: "width height colours characters-per-pixel", then the
+    // colours, then the rows.
+    int Width = 0;
+    int Height = 0;
+    int Colours = 0;
+    int PerPixel = 0;
+    if (Strings.empty() || std::sscanf(Strings.front().constData(), "%d %d %d %d", &Width, &Height, &Colours, &PerPixel) != 4 ||
+        Width <= 0 || Height <= 0 || Colours <= 0 || PerPixel <= 0 ||
+        Strings.size() < static_cast<std::size_t>(1) + static_cast<std::size_t>(Colours) + static_cast<std::size_t>(Height))
+        return {};
+    const std::size_t FirstRow = 1 + static_cast<std::size_t>(Colours);
+    for (std::size_t Row = FirstRow; Row < FirstRow + static_cast<std::size_t>(Height); ++Row)
+        if (Strings[Row].size() < static_cast<qsizetype>(Width) * PerPixel) return {};
+    std::vector<const char*> Lines;
+    Lines.reserve(Strings.size());
+    for (const QByteArray& String : Strings) Lines.push_back(String.constData());
+    return {QPixmap::fromImage(QImage(Lines.data()))};
+}
+
 }  // namespace
 
 TRuntime::TRuntime() {
     PreviousHandler = qInstallMessageHandler(HandleQtMessage);
-    FQtApplication = std::make_unique<QApplication>(FArgc, FArgv);
+    // The fonts are the largest part of start-up that needs no main thread, so a helper does it
+    // while the main thread connects to the display and builds the window:
+    // - Fontconfig reads its configuration and caches (FcInit), while the window system starts.
+    //   Fontconfig's initialisation is thread-safe: the current configuration is published with
+    //   an atomic compare-and-swap, so a second caller either finds it or builds its own.
+    // - Qt fills its font database from fontconfig, once the application object exists. Every
+    //   function of QFontDatabase is thread-safe: each holds the database's mutex, under which the
+    //   database is filled once; the main thread waits on that mutex at its first use of a font
+    //   only while the fill has not ended.
+    // The helper touches nothing else, and FinishStartup joins it before the message loop runs.
+    std::promise<void> WindowSystemStarted;
+    StartupHelper = std::thread([Started = WindowSystemStarted.get_future()]() mutable {
+        pthread_setname_np(pthread_self(), "startup fonts");  // as tools and tests see it
+        FcInit();
+        Started.wait();
+        (void)QFontDatabase::families();
+    });
+    try {
+        FQtApplication = std::make_unique<QApplication>(FArgc, FArgv);
+    } catch (...) {
+        WindowSystemStarted.set_value();
+        FinishStartup();
+        throw;
+    }
+    WindowSystemStarted.set_value();
     QApplication::setQuitOnLastWindowClosed(false);
     // The name under which the desktop finds the program's entry and icon for its windows.
     QGuiApplication::setDesktopFileName(QStringLiteral(BRIGHTCOLOURS_APP_ID));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/MAINICON")));
+    QApplication::setWindowIcon(ProgramIcon());
     Application = new TApplication;
 }
 
+void FinishStartup() {
+    if (StartupHelper.joinable()) StartupHelper.join();
+}
+
 TRuntime::~TRuntime() {
+    FinishStartup();
     delete Application;
     FQtApplication.reset();
     qInstallMessageHandler(PreviousHandler);

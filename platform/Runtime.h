@@ -21,6 +21,10 @@ private:
     std::unique_ptr<QApplication> FQtApplication;
 };
 
+// Waits for the start-up work that the run-time does beside the main thread; from then on the
+// program has its one user-interface thread. The message loop runs only after it.
+void FinishStartup();
+
 // The program's start-up, run and shut-down: checks that there is a display to open, starts the
 // run-time, runs Program, and finishes in the reverse order. Returns the process's exit code: 0,
 // or 1 when the start-up failed; the failure is shown in a box captioned "Application Error", or
