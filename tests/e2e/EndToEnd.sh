@@ -6,26 +6,7 @@
 set -euo pipefail
 program=$1
 screenshot=${2:-}
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAILED: $*" >&2
-  for log in "$work"/*.log; do echo "--- $log" >&2; cat "$log" >&2; done
-  exit 1
-}
-
-# Waits up to 20 s for a command to succeed.
-wait_for() {
-  for _ in $(seq 200); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  return 1
-}
+source "$(dirname "$0")/../support/XServer.sh"
 
 # The colour of one screen pixel, as "srgb(R,G,B)".
 pixel() {
@@ -35,16 +16,7 @@ pixel() {
 
 pixel_is() { [ "$(pixel "$1" "$2")" = "$3" ]; }
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-wait_for test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$work/display")"
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY QT_SCALE_FACTOR
-
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wait_for xprop -root _NET_SUPPORTING_WM_CHECK || fail "the window manager did not start"
-sleep 0.5
+start_x_server
 
 "$program" >"$work/program.log" 2>&1 &
 program_pid=$!

@@ -8,28 +8,14 @@ set -euo pipefail
 deb=$(realpath "$1")
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
-work=$(mktemp -d)
-root="$work/root"
-pids=()
 mounted=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
+# The folders bound into the installed system, unbound before the scratch folder goes.
+cleanup_more() {
   for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do "${as_root[@]}" umount -l "${mounted[i]}" 2>/dev/null || true; done
-  "${as_root[@]}" rm -rf "$work"
+  "${as_root[@]}" rm -rf "$root"
 }
-trap cleanup EXIT
-
-fail() {
-  echo "FAILED: $*" >&2
-  for log in "$work"/*.log; do echo "--- $log" >&2; tail -n 40 "$log" >&2; done
-  exit 1
-}
-
-wait_for() {
-  for _ in $(seq 300); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  return 1
-}
+source "$(dirname "$0")/../support/XServer.sh"
+root="$work/root"
 
 # The machine's own package sources, as apt reads them.
 sources=()
@@ -57,15 +43,8 @@ exec_line=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/$id.desktop")
 "${as_root[@]}" chroot "$root" sh -c "command -v $exec_line" >/dev/null || fail "the menu entry's command $exec_line is not found"
 
 echo "== The installed program against the test's X server"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-wait_for test -s "$work/display" || fail "Xvfb did not start"
-display=$(cat "$work/display")
-export DISPLAY=":$display"
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wait_for xprop -root _NET_SUPPORTING_WM_CHECK || fail "the window manager did not start"
-sleep 0.5
+start_x_server
+display=${DISPLAY#:}
 for dir in proc dev tmp/.X11-unix; do
   "${as_root[@]}" mkdir -p "$root/$dir"
   "${as_root[@]}" mount --bind "/$dir" "$root/$dir"

@@ -1,0 +1,39 @@
+# What the tests and benchmarks that need a real X server share; sourced, not run. Gives a scratch
+# folder $work, the list $pids of processes to end, fail, wait_for and start_x_server. A script
+# that must undo more on exit defines cleanup_more before sourcing this.
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  if declare -F cleanup_more >/dev/null; then cleanup_more; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Says what failed, with every log in $work, and ends the script.
+fail() {
+  echo "FAILED: $*" >&2
+  for log in "$work"/*.log; do echo "--- $log" >&2; tail -n 60 "$log" >&2; done
+  exit 1
+}
+
+# Waits up to 30 s for a command to succeed.
+wait_for() {
+  for _ in $(seq 300); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  return 1
+}
+
+# Starts Xvfb on a free display with the openbox window manager, and points DISPLAY at it; the
+# window system's own settings of the caller's environment are dropped.
+start_x_server() {
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  pids+=($!)
+  wait_for test -s "$work/display" || fail "Xvfb did not start"
+  export DISPLAY=":$(cat "$work/display")"
+  unset QT_QPA_PLATFORM WAYLAND_DISPLAY QT_SCALE_FACTOR
+  openbox >"$work/openbox.log" 2>&1 &
+  pids+=($!)
+  wait_for xprop -root _NET_SUPPORTING_WM_CHECK || fail "the window manager did not start"
+  sleep 0.5  # the manager takes over the screen a moment after it announces itself
+}
