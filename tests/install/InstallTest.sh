@@ -50,7 +50,7 @@ for dir in proc dev tmp/.X11-unix; do
   "${as_root[@]}" mount --bind "/$dir" "$root/$dir"
   mounted+=("$root/$dir")
 done
-"${as_root[@]}" chroot "$root" env -i DISPLAY=":$display" HOME=/root PATH=/usr/bin:/bin "$exec_line" >"$work/program.log" 2>&1 &
+"${as_root[@]}" chroot "$root" env -i DISPLAY=":$display" DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" HOME=/root PATH=/usr/bin:/bin "$exec_line" >"$work/program.log" 2>&1 &
 program_pid=$!
 pids+=("$program_pid")
 wait_for xdotool search --onlyvisible --name '^Form1$' || fail "the installed program's window did not appear"

@@ -24,9 +24,15 @@ wait_for() {
   return 1
 }
 
-# Starts Xvfb on a free display with the openbox window manager, and points DISPLAY at it; the
-# window system's own settings of the caller's environment are dropped.
+# Starts Xvfb on a free display with the openbox window manager and a session bus, as a desktop
+# session has them, and points DISPLAY and DBUS_SESSION_BUS_ADDRESS at them; the window system's
+# own settings of the caller's environment are dropped. Without a bus of its own, each program
+# would start one through dbus-launch, and one start racing another's end can hang.
 start_x_server() {
+  dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/bus" 4>"$work/bus.pid" || fail "no session bus"
+  pids+=("$(cat "$work/bus.pid")")
+  DBUS_SESSION_BUS_ADDRESS=$(cat "$work/bus")
+  export DBUS_SESSION_BUS_ADDRESS
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   pids+=($!)
   wait_for test -s "$work/display" || fail "Xvfb did not start"
