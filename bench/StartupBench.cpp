@@ -24,7 +24,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -239,44 +238,21 @@ TSpread SpreadOf(std::vector<double> Values) {
     return {Values[N / 4], Values[N / 2], Values[(3 * N) / 4]};
 }
 
-// A session bus for the children, as a desktop session has one, unless there is one already.
-struct TSessionBus {
-    pid_t Pid = 0;
-    TSessionBus() {
-        if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS")) return;
-        FILE* Daemon = popen("dbus-daemon --session --fork --print-address=1 --print-pid=1", "r");
-        char Address[512] = {};
-        long DaemonPid = 0;
-        if (!Daemon || !std::fgets(Address, sizeof Address, Daemon) || std::fscanf(Daemon, "%ld", &DaemonPid) != 1) {
-            std::fprintf(stderr, "startup_bench: no session bus could be started (dbus-daemon)\n");
-            std::exit(1);
-        }
-        pclose(Daemon);
-        Address[std::strcspn(Address, "\n")] = '\0';
-        qputenv("DBUS_SESSION_BUS_ADDRESS", Address);
-        Pid = static_cast<pid_t>(DaemonPid);
-    }
-    ~TSessionBus() {
-        if (Pid) kill(Pid, SIGTERM);
-    }
-    TSessionBus(const TSessionBus&) = delete;
-    TSessionBus& operator=(const TSessionBus&) = delete;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--bare") == 0) return BareWindow(argc, argv);
     if (argc == 2 && std::strcmp(argv[1], "--plain") == 0) return PlainWindow(argc, argv);
     if (argc == 2 && std::strcmp(argv[1], "--program") == 0) return MainWindow();
-    if (!qEnvironmentVariableIsSet("DISPLAY")) {
-        std::fprintf(stderr, "startup_bench: needs an X display with a window manager (bench/startup-in-xvfb starts one)\n");
+    if (!qEnvironmentVariableIsSet("DISPLAY") || !qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS")) {
+        std::fprintf(stderr,
+                     "startup_bench: needs an X display with a window manager and a session bus, as a desktop session has "
+                     "(bench/startup-in-xvfb starts them)\n");
         return 1;
     }
     qunsetenv("QT_QPA_PLATFORM");
 
     const int Rounds = argc == 2 ? std::max(1, std::atoi(argv[1])) : 40;
-    const TSessionBus Bus;
     TWindowWatch Watch;
     const char* const Modes[] = {"--bare", "--plain", "--program"};
     for (const char* Mode : Modes) TimeStart(Watch, Mode);  // once each to warm the caches
