@@ -24,6 +24,11 @@ TControl::~TControl() {
     // FWidget goes with this control, and with it the widget's Qt children of its own.
 }
 
+const TFont& TControl::Font() const {
+    static const TFont Default;
+    return FParent ? FParent->Font() : Default;
+}
+
 void TControl::SetLeft(int Value) { SetBounds(Value, FTop, FWidth, FHeight); }
 void TControl::SetTop(int Value) { SetBounds(FLeft, Value, FWidth, FHeight); }
 void TControl::SetWidth(int Value) { SetBounds(FLeft, FTop, Value, FHeight); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Component.h"
+#include "Font.h"
 
 #include <cstdint>
 #include <memory>
@@ -51,6 +52,9 @@ public:
     TControl* Parent() const { return FParent; }
     // Places the control on Parent's client area, or takes it off its parent for nullptr.
     void SetParent(TControl* Parent);
+
+    // The font that the control draws with: its parent's, as every control takes its parent's font.
+    virtual const TFont& Font() const;
 
     // Multiplies position and size by M / D, for a font whose text height differs from the stored
     // one; raises EPropertyError naming the property whose result leaves its range.

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QWidget>
 
 #include <algorithm>
@@ -22,6 +24,11 @@ public:
     explicit TFormView(TForm& Form) : FForm(Form) {}
 
 protected:
+    // The face is drawn in the form's colour, resolved against the palette at each paint.
+    void paintEvent(QPaintEvent* Event) override {
+        QPainter(this).fillRect(Event->rect(), ToQColor(FForm.Color(), palette(), TSurface::Face));
+    }
+
     bool event(QEvent* Event) override {
         const bool Handled = QWidget::event(Event);
         switch (Event->type()) {
@@ -48,7 +55,6 @@ private:
 TForm::TForm(TComponent* AOwner) : TControl(AOwner, new TFormView(*this)) {
     QWidget* Window = WidgetOf(*this);
     Window->setAttribute(Qt::WA_QuitOnClose, false);
-    Window->setAutoFillBackground(true);
     Property("Caption", &TForm::SetCaption, ReadString);
     Property("Color", &TForm::SetColor, ReadColor);
     Property("Font.Charset", [this](const TPropertyValue& Value, const TPropertyContext&) {
@@ -96,7 +102,6 @@ TForm::TForm(TComponent* AOwner) : TControl(AOwner, new TFormView(*this)) {
         FTextHeight = ReadIntegerIn<1, MaxFontHeight>(Value);
         FTextHeightPlace = Context.Place();  // scaling to the font fails here when it must
     });
-    SetColor(FColor);
     ApplyFont();
 }
 
@@ -109,11 +114,8 @@ std::string TForm::Caption() const { return WidgetOf(*this)->windowTitle().toStd
 void TForm::SetCaption(const std::string& Value) { WidgetOf(*this)->setWindowTitle(QString::fromStdString(Value)); }
 
 void TForm::SetColor(TColor Value) {
-    QWidget* Window = WidgetOf(*this);
     FColor = Value;
-    QPalette Palette = Window->palette();
-    Palette.setColor(QPalette::Window, ToQColor(FColor, Palette));
-    Window->setPalette(Palette);
+    WidgetOf(*this)->update();
 }
 
 void TForm::ApplyFont() {
@@ -127,9 +129,7 @@ void TForm::ApplyFont() {
     Font.setUnderline(FFont.Underline);
     Font.setStrikeOut(FFont.StrikeOut);
     Window->setFont(Font);
-    QPalette Palette = Window->palette();
-    Palette.setColor(QPalette::WindowText, ToQColor(FFont.Color, Palette));
-    Window->setPalette(Palette);
+    Window->update();  // the font's colour, which the controls draw their text in
 }
 
 void TForm::ReadForm(const TPublished& Published) {
@@ -218,5 +218,8 @@ void TForm::Show() {
 }
 
 void TForm::FocusFirstControl() {
+    // The control that has the focus shows its mark from the start, not only once Tab has moved
+    // it: the user is told where Enter and Space go before pressing a key.
+    WidgetOf(*this)->setAttribute(Qt::WA_KeyboardFocusChange);
     if (FFirstInTabOrder) WidgetOf(*FFirstInTabOrder)->setFocus(Qt::ActiveWindowFocusReason);
 }

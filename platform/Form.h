@@ -26,7 +26,7 @@ public:
     TColor Color() const { return FColor; }
     void SetColor(TColor Value);
 
-    const TFont& Font() const { return FFont; }
+    const TFont& Font() const override { return FFont; }
 
     int PixelsPerInch() const { return FPixelsPerInch; }
     int TextHeight() const { return FTextHeight; }

@@ -52,6 +52,7 @@ int TListBoxStrings::FindPrefix(std::string_view Prefix, int From) const {
 
 TListBox::TListBox(TComponent* AOwner)
     : TControl(AOwner, new TListBoxView(*this)), FItems(std::make_unique<TListBoxStrings>(*this)), Items(FItems.get()) {
+    Property("Color", &TListBox::SetColor, ReadColor);
     Property("ItemHeight", &TListBox::SetItemHeight, ReadInteger);
     Event("OnClick", OnClick);
 }
@@ -72,6 +73,11 @@ void TListBox::UserSelect(int Index) {
     if (Index == FItemIndex) return;
     SetItemIndex(Index);
     Dispatch(OnClick);
+}
+
+void TListBox::SetColor(TColor Value) {
+    FColor = Value;
+    WidgetOf<TListBoxView>(*this)->viewport()->update();
 }
 
 void TListBox::SetItemHeight(int Value) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Color.h"
 #include "Control.h"
 #include "Strings.h"
 
@@ -68,6 +69,10 @@ public:
         return Index == FItemIndex;
     }
 
+    // The colour of the list's background; its entries are drawn in the font's colour.
+    TColor Color() const { return FColor; }
+    void SetColor(TColor Value);
+
     int ItemHeight() const { return FItemHeight; }
     void SetItemHeight(int Value);
 
@@ -84,5 +89,6 @@ private:
     void UserSelect(int Index);
 
     int FItemIndex = -1;
+    TColor FColor = clWindow;
     int FItemHeight = 13;
 };

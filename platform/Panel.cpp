@@ -3,8 +3,12 @@
 #include "qt/ColorMap.h"
 #include "qt/WidgetOf.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPainter>
 #include <QWidget>
+
+#include <cmath>
 
 namespace {
 class TPanelView final : public QWidget {
@@ -17,26 +21,53 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter Painter(this);
         const QPalette& Colors = palette();
-        const QRect Face = rect();
-        Painter.fillRect(Face, ToQColor(FPanel.Color(), Colors));
-        // The raised edge, one pixel wide: lit above and on the left, shaded below and on the right.
-        Painter.setPen(Colors.color(QPalette::Light));
-        Painter.drawLine(Face.topLeft(), Face.topRight());
-        Painter.drawLine(Face.topLeft(), Face.bottomLeft());
-        Painter.setPen(Colors.color(QPalette::Dark));
-        Painter.drawLine(Face.bottomLeft(), Face.bottomRight());
-        Painter.drawLine(Face.topRight(), Face.bottomRight());
-        Painter.setPen(Colors.color(QPalette::WindowText));
-        Painter.drawText(Face, Qt::AlignCenter, Caption);
+        Painter.fillRect(rect(), ToQColor(FPanel.Color(), Colors, TSurface::Face));
+        PaintRaisedEdge(Painter, Colors);
+        Painter.setPen(ToQColor(FPanel.Font().Color, Colors, TSurface::Face));
+        Painter.drawText(rect(), Qt::AlignCenter, Caption);
     }
 
 private:
+    // The raised edge, one pixel wide at scale 1: lit above and on the left, shaded below and on
+    // the right. It is laid out in whole pixels of the device, as many as the scale rounds to, and
+    // ends on the last whole pixel that the panel covers, so that it stays crisp and flush with
+    // the panel's sides at any scale factor.
+    void PaintRaisedEdge(QPainter& Painter, const QPalette& Colors) const {
+        const qreal Ratio = Painter.device()->devicePixelRatioF();
+        const int Edge = std::max(1, static_cast<int>(std::lround(Ratio)));
+        const auto W = static_cast<int>(std::lround(width() * Ratio));
+        const auto H = static_cast<int>(std::lround(height() * Ratio));
+        Painter.save();
+        Painter.scale(1 / Ratio, 1 / Ratio);
+        const QColor Light = Colors.color(QPalette::Light);
+        const QColor Dark = Colors.color(QPalette::Dark);
+        // Line I of the edge, counted from the outside: the shade below and on the right meets the
+        // light in a mitre at the two far corners, as a raised frame draws them.
+        for (int I = 0; I < Edge; ++I) {
+            Painter.fillRect(0, I, W - 1 - I, 1, Light);
+            Painter.fillRect(I, 0, 1, H - 1 - I, Light);
+            Painter.fillRect(I, H - 1 - I, W - I, 1, Dark);
+            Painter.fillRect(W - 1 - I, I, 1, H - I, Dark);
+        }
+        Painter.restore();
+    }
+
     const TPanel& FPanel;
 };
+
+// A panel is a pane to assistive technology, named by its caption; the widget's description is
+// the text of its colour.
+QAccessibleInterface* PanelAccessible(const QString&, QObject* Object) {
+    if (auto* View = dynamic_cast<TPanelView*>(Object)) return new QAccessibleWidget(View, QAccessible::Pane);
+    return nullptr;
+}
 }  // namespace
 
 TPanel::TPanel(TComponent* AOwner) : TControl(AOwner, new TPanelView(*this)) {
+    static const bool Installed = (QAccessible::installFactory(PanelAccessible), true);
+    (void)Installed;
     Property("Caption", &TPanel::SetCaption, ReadString);
+    WidgetOf(*this)->setAccessibleDescription(QString::fromStdString(ColorToText(FColor)));
 }
 
 std::string TPanel::Caption() const { return WidgetOf<TPanelView>(*this)->Caption.toStdString(); }
@@ -44,11 +75,14 @@ std::string TPanel::Caption() const { return WidgetOf<TPanelView>(*this)->Captio
 void TPanel::SetCaption(const std::string& Value) {
     auto* View = WidgetOf<TPanelView>(*this);
     View->Caption = QString::fromStdString(Value);
+    View->setAccessibleName(View->Caption);
     View->update();
 }
 
 void TPanel::SetColor(TColor Value) {
     if (Value == FColor) return;
     FColor = Value;
-    WidgetOf(*this)->update();
+    QWidget* View = WidgetOf(*this);
+    View->setAccessibleDescription(QString::fromStdString(ColorToText(FColor)));
+    View->update();
 }

@@ -1,6 +1,7 @@
 #include "ListBoxView.h"
 
 #include "ListBox.h"
+#include "qt/ColorMap.h"
 #include "qt/ListBoxAccessible.h"
 
 #include <QAccessible>
@@ -25,8 +26,8 @@ TListBoxView::TListBoxView(TListBox& ListBox) : FListBox(ListBox) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setLineWidth(1);
-    viewport()->setBackgroundRole(QPalette::Base);
-    viewport()->setAutoFillBackground(true);
+    // The view paints every pixel of its viewport itself, the background in the list's colour.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     verticalScrollBar()->setSingleStep(1);
     // A scrolled view is painted again as a whole; only a few rows are ever in view.
     connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
@@ -109,6 +110,8 @@ void TListBoxView::paintEvent(QPaintEvent* Event) {
     const QPalette& Colors = palette();
     const int Height = FListBox.ItemHeight();
     const QRect Exposed = Event->rect();
+    Painter.fillRect(Exposed, ToQColor(FListBox.Color(), Colors, TSurface::Field));
+    const QColor TextColor = ToQColor(FListBox.Font().Color, Colors, TSurface::Field);
     const int Count = FListBox.Items->Count();
     const int First = TopIndex() + std::max(0, Exposed.top()) / Height;
     const int Last = std::min(Count - 1, TopIndex() + std::max(0, Exposed.bottom()) / Height);
@@ -116,7 +119,7 @@ void TListBoxView::paintEvent(QPaintEvent* Event) {
         const QRect Rect = RowRect(Row);
         const bool Selected = Row == FListBox.ItemIndex();
         if (Selected) Painter.fillRect(Rect, Colors.color(QPalette::Highlight));
-        Painter.setPen(Colors.color(Selected ? QPalette::HighlightedText : QPalette::WindowText));
+        Painter.setPen(Selected ? Colors.color(QPalette::HighlightedText) : TextColor);
         const std::string_view Text = FListBox.Items->Get(Row);
         Painter.drawText(Rect.adjusted(TextIndent, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                          QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())));
@@ -125,7 +128,8 @@ void TListBoxView::paintEvent(QPaintEvent* Event) {
         QStyleOptionFocusRect Option;
         Option.initFrom(this);
         Option.rect = RowRect(CaretRow());
-        Option.backgroundColor = Colors.color(FListBox.ItemIndex() >= 0 ? QPalette::Highlight : QPalette::Base);
+        Option.backgroundColor =
+            FListBox.ItemIndex() >= 0 ? Colors.color(QPalette::Highlight) : ToQColor(FListBox.Color(), Colors, TSurface::Field);
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &Option, &Painter, this);
     }
 }
@@ -153,8 +157,11 @@ void TListBoxView::keyPressEvent(QKeyEvent* Event) {
     const int Page = std::max(1, RowsInView() - 1);
     int Target;
     switch (Event->key()) {
-        case Qt::Key_Up: Target = Current < 0 ? 0 : Current - 1; break;
-        case Qt::Key_Down: Target = Current < 0 ? 0 : Current + 1; break;
+        // A list of one column steps with Left and Right as with Up and Down.
+        case Qt::Key_Up:
+        case Qt::Key_Left: Target = Current < 0 ? 0 : Current - 1; break;
+        case Qt::Key_Down:
+        case Qt::Key_Right: Target = Current < 0 ? 0 : Current + 1; break;
         case Qt::Key_PageUp: Target = Current < 0 ? 0 : Current - Page; break;
         case Qt::Key_PageDown: Target = Current < 0 ? 0 : Current + Page; break;
         case Qt::Key_Home: Target = 0; break;

@@ -138,6 +138,7 @@ TEST(ListBox, TheSelectedRowIsHighlightedAndTheOthersKeepTheListBackground) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(Form)));
     for (int I = 0; I < 3; ++I) Form.ListBox1->Items->Add("entry");
     ClickEntry(*Form.ListBox1, 1);
+    WidgetOf(*Form.ListBox1)->clearFocus();  // the focus mark, drawn over the row, is not this test's
     const QImage Image = Viewport(*Form.ListBox1)->grab().toImage();
     const qreal Ratio = Image.devicePixelRatio();
     auto At = [&](int X, int Y) { return Image.pixelColor(static_cast<int>(X * Ratio), static_cast<int>(Y * Ratio)); };

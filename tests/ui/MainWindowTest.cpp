@@ -27,7 +27,8 @@ int Scaled(const TMainWindow& Window, int Stored) {
 
 QColor Rgb(int R, int G, int B) { return {R, G, B}; }
 
-QColor ButtonFace() { return QApplication::palette().color(QPalette::Button); }
+// The scheme's button face, on a window or a panel: the palette's Window colour.
+QColor ButtonFace() { return QApplication::palette().color(QPalette::Window); }
 
 // The middle of the panel, beside its caption.
 QColor PanelFace(const TMainWindow& Window) { return PixelOf(*Window->Panel1, QPoint(8, 8)); }
@@ -80,7 +81,6 @@ TEST(Layout, FontAndColoursAreTheStoredOnes) {
     EXPECT_FALSE(Form->font().bold() || Form->font().italic() || Form->font().underline() || Form->font().strikeOut());
     EXPECT_EQ(Window->Font().Color, clWindowText);
     EXPECT_EQ(Window->Color(), clBtnFace);
-    EXPECT_EQ(Form->palette().color(QPalette::Window), ButtonFace());
     EXPECT_EQ(Window->PixelsPerInch(), 96);
     // The form's background, away from every control, is the button face.
     EXPECT_EQ(PixelOf(*Window.Form, QPoint(5, 5)), ButtonFace());
@@ -243,12 +243,15 @@ TEST(ListBox1Click, NavigationKeysMoveTheSelectionAndRepaintAtEveryStep) {
         {"Down", Qt::Key_Down, 1},
         {"Down again", Qt::Key_Down, 2},
         {"Up", Qt::Key_Up, 1},
+        {"Right, as Down in a list of one column", Qt::Key_Right, 2},
+        {"Left, as Up", Qt::Key_Left, 1},
         {"Page Down", Qt::Key_PageDown, 1 + Page},
         {"Page Up", Qt::Key_PageUp, 1},
         {"End", Qt::Key_End, 295},
         {"Down at the end stays", Qt::Key_Down, 295},
         {"Home", Qt::Key_Home, 0},
         {"Up at the start stays", Qt::Key_Up, 0},
+        {"Left at the start stays", Qt::Key_Left, 0},
     };
     ClickEntry(*Window->ListBox1, 5);  // gives the list the focus
     PressKey(*Window->ListBox1, Qt::Key_Home);

@@ -79,7 +79,7 @@ public:
         ASSERT_EQ(FWindow->Panel1->Color(), Expected) << "selected " << Selected;
         if (Painted) {
             const QColor Face = PixelOf(*FWindow->Panel1, QPoint(8, 8));
-            const QColor Rgb = Selected < 0 ? QApplication::palette().color(QPalette::Button)
+            const QColor Rgb = Selected < 0 ? QApplication::palette().color(QPalette::Window)
                                             : QColor(Expected & 0xFF, (Expected >> 8) & 0xFF, (Expected >> 16) & 0xFF);
             ASSERT_EQ(Face, Rgb) << "selected " << Selected;
         }
