@@ -7,14 +7,16 @@
 #include <QAccessibleWidget>
 #include <QPointer>
 
+#include <list>
 #include <unordered_map>
 
 namespace {
 
-class TListBoxAccessible;
-
-// One entry of a list box. It holds its row and asks the list for everything else.
-class TListItemAccessible final : public QAccessibleInterface {
+// One entry of a list box: a row of a table of one column, with its text as its name and one
+// action, which selects it as the user does. It holds its row and asks the list for the rest.
+class TListItemAccessible final : public QAccessibleInterface,
+                                  public QAccessibleTableCellInterface,
+                                  public QAccessibleActionInterface {
 public:
     TListItemAccessible(TListBoxView* View, int Row) : FView(View), FRow(Row) {}
 
@@ -30,12 +32,19 @@ public:
     QAccessible::Role role() const override { return QAccessible::ListItem; }
     void setText(QAccessible::Text, const QString&) override {}
 
+    void* interface_cast(QAccessible::InterfaceType Type) override {
+        if (Type == QAccessible::TableCellInterface) return static_cast<QAccessibleTableCellInterface*>(this);
+        if (Type == QAccessible::ActionInterface) return static_cast<QAccessibleActionInterface*>(this);
+        return nullptr;
+    }
+
     QString text(QAccessible::Text Kind) const override {
         if (Kind != QAccessible::Name || !isValid()) return {};
         const std::string_view Text = FView->ListBox().Items->Get(FRow);
         return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
     }
 
+    // Where the row lies on the screen, in view or not.
     QRect rect() const override {
         if (!isValid()) return {};
         const QRect Rect = FView->RowRect(FRow);
@@ -50,45 +59,79 @@ public:
         }
         State.selectable = true;
         State.focusable = true;
-        State.selected = FView->ListBox().ItemIndex() == FRow;
+        State.selected = isSelected();
         State.focused = FView->hasFocus() && FView->CaretRow() == FRow;
         const QRect Rect = FView->RowRect(FRow);
         State.offscreen = Rect.bottom() < 0 || Rect.top() >= FView->viewport()->height();
         return State;
     }
 
-    int Row() const { return FRow; }
+    // A cell of the table.
+    bool isSelected() const override { return isValid() && FView->ListBox().ItemIndex() == FRow; }
+    QList<QAccessibleInterface*> columnHeaderCells() const override { return {}; }
+    QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
+    int columnIndex() const override { return 0; }
+    int rowIndex() const override { return FRow; }
+    int columnExtent() const override { return 1; }
+    int rowExtent() const override { return 1; }
+    QAccessibleInterface* table() const override { return parent(); }
+
+    // Toggling an entry selects it, as the user's click does; the one selected entry of a list
+    // that selects one cannot be toggled off, as with a click.
+    QStringList actionNames() const override { return {toggleAction()}; }
+    void doAction(const QString& Name) override {
+        if (Name == toggleAction() && isValid()) FView->SelectAsUser(FRow);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
     QPointer<TListBoxView> FView;
     int FRow;
 };
 
-// The list itself. Entries are made when asked for and kept until the list goes, so that each
-// row has one interface for as long as the list lives.
-class TListBoxAccessible final : public QAccessibleWidget {
+// The list itself, a table of one column to assistive technology. Entries are made when asked for,
+// and the most recently used of them are kept, so that an entry keeps its identity while a tool
+// works with it, and the memory stays the same however many entries a tool has read.
+class TListBoxAccessible final : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
     explicit TListBoxAccessible(TListBoxView* View) : QAccessibleWidget(View, QAccessible::List) {}
 
     ~TListBoxAccessible() override {
-        for (const auto& [Row, Id] : FItems) QAccessible::deleteAccessibleInterface(Id);
+        for (const auto& [Row, Entry] : FItems) QAccessible::deleteAccessibleInterface(Entry.Id);
     }
 
     TListBoxView* View() const { return static_cast<TListBoxView*>(widget()); }
+    int Count() const { return View()->ListBox().Items->Count(); }
+    int Selected() const { return View()->ListBox().ItemIndex(); }
 
-    int childCount() const override { return View()->ListBox().Items->Count(); }
+    void* interface_cast(QAccessible::InterfaceType Type) override {
+        if (Type == QAccessible::TableInterface) return static_cast<QAccessibleTableInterface*>(this);
+        return QAccessibleWidget::interface_cast(Type);
+    }
+
+    int childCount() const override { return Count(); }
 
     QAccessibleInterface* child(int Index) const override {
-        if (Index < 0 || Index >= childCount()) return nullptr;
-        if (const auto Found = FItems.find(Index); Found != FItems.end()) return QAccessible::accessibleInterface(Found->second);
+        if (Index < 0 || Index >= Count()) return nullptr;
+        if (const auto Found = FItems.find(Index); Found != FItems.end()) {
+            FRecent.splice(FRecent.begin(), FRecent, Found->second.Recent);
+            return QAccessible::accessibleInterface(Found->second.Id);
+        }
+        if (FItems.size() == KeptEntries) {
+            const int Oldest = FRecent.back();
+            QAccessible::deleteAccessibleInterface(FItems.at(Oldest).Id);
+            FItems.erase(Oldest);
+            FRecent.pop_back();
+        }
         auto* Item = new TListItemAccessible(View(), Index);
-        FItems.emplace(Index, QAccessible::registerAccessibleInterface(Item));
+        FRecent.push_front(Index);
+        FItems.emplace(Index, TEntry{QAccessible::registerAccessibleInterface(Item), FRecent.begin()});
         return Item;
     }
 
     int indexOfChild(const QAccessibleInterface* Child) const override {
         if (const auto* Item = dynamic_cast<const TListItemAccessible*>(Child); Item && Item->parent() == this)
-            return Item->Row();
+            return Item->rowIndex();
         return -1;
     }
 
@@ -99,17 +142,63 @@ public:
     }
 
     QAccessibleInterface* focusChild() const override {
-        if (!View()->hasFocus() || childCount() == 0) return nullptr;
+        if (!View()->hasFocus() || Count() == 0) return nullptr;
         return child(View()->CaretRow());
     }
 
+    // The table: one column, a row an entry, at most one selected.
+    QAccessibleInterface* caption() const override { return nullptr; }
+    QAccessibleInterface* summary() const override { return nullptr; }
+    QAccessibleInterface* cellAt(int Row, int Column) const override { return Column == 0 ? child(Row) : nullptr; }
+    int selectedCellCount() const override { return Selected() >= 0 ? 1 : 0; }
+    QList<QAccessibleInterface*> selectedCells() const override {
+        if (Selected() < 0) return {};
+        return {child(Selected())};
+    }
+    QString columnDescription(int) const override { return {}; }
+    QString rowDescription(int) const override { return {}; }
+    int selectedColumnCount() const override { return isColumnSelected(0) ? 1 : 0; }
+    int selectedRowCount() const override { return Selected() >= 0 ? 1 : 0; }
+    int columnCount() const override { return 1; }
+    int rowCount() const override { return Count(); }
+    QList<int> selectedColumns() const override { return isColumnSelected(0) ? QList<int>{0} : QList<int>{}; }
+    QList<int> selectedRows() const override { return Selected() >= 0 ? QList<int>{Selected()} : QList<int>{}; }
+    // The column is selected when every row is, which one selected entry makes only of a list of one.
+    bool isColumnSelected(int Column) const override { return Column == 0 && Count() == 1 && Selected() == 0; }
+    bool isRowSelected(int Row) const override { return Row >= 0 && Row == Selected(); }
+    // A tool selects an entry the way the user does: the list's click event runs.
+    bool selectRow(int Row) override {
+        if (Row < 0 || Row >= Count()) return false;
+        View()->SelectAsUser(Row);
+        return true;
+    }
+    bool selectColumn(int) override { return false; }
+    bool unselectRow(int) override { return false; }
+    bool unselectColumn(int) override { return false; }
+    // Entries are only ever appended, so every kept entry still stands in its row.
+    void modelChange(QAccessibleTableModelChangeEvent*) override {}
+
 private:
-    mutable std::unordered_map<int, QAccessible::Id> FItems;
+    // Enough for every row of any view and for what a screen reader reads around the focus.
+    static constexpr std::size_t KeptEntries = 1024;
+
+    struct TEntry {
+        QAccessible::Id Id;
+        std::list<int>::iterator Recent;
+    };
+    mutable std::unordered_map<int, TEntry> FItems;
+    mutable std::list<int> FRecent;  // rows of the kept entries, the most recently used first
 };
 
 QAccessibleInterface* Factory(const QString&, QObject* Object) {
     if (auto* View = dynamic_cast<TListBoxView*>(Object)) return new TListBoxAccessible(View);
     return nullptr;
+}
+
+void Send(TListBoxView& View, QAccessible::Event Type, int Row) {
+    QAccessibleEvent Event(&View, Type);
+    Event.setChild(Row);
+    QAccessible::updateAccessibility(&Event);
 }
 
 }  // namespace
@@ -122,14 +211,22 @@ void InstallListBoxAccessibility() {
     (void)Installed;
 }
 
-void NotifySelectionChanged(TListBoxView& View, int Row) {
-    QAccessibleEvent Event(&View, QAccessible::Selection);
-    Event.setChild(Row);
-    QAccessible::updateAccessibility(&Event);
+void NotifySelectionChanged(TListBoxView& View, int Old, int New) {
+    // Each entry tells its own selected state, the old one first; the focus, where the list has
+    // it, moves with the selection, and a screen reader speaks the entry that takes it.
+    if (Old >= 0) Send(View, QAccessible::SelectionRemove, Old);
+    if (New >= 0) Send(View, QAccessible::SelectionAdd, New);
+    if (View.hasFocus()) NotifyFocus(View);
 }
 
 void NotifyFocus(TListBoxView& View) {
-    QAccessibleEvent Event(&View, QAccessible::Focus);
-    Event.setChild(View.CaretRow());
+    // The entry at the caret takes the focus; an empty list takes it itself.
+    Send(View, QAccessible::Focus, View.ListBox().Items->Count() > 0 ? View.CaretRow() : -1);
+}
+
+void NotifyRowsInserted(TListBoxView& View, int First, int Last) {
+    QAccessibleTableModelChangeEvent Event(&View, QAccessibleTableModelChangeEvent::RowsInserted);
+    Event.setFirstRow(First);
+    Event.setLastRow(Last);
     QAccessible::updateAccessibility(&Event);
 }

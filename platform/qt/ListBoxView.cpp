@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace {
 constexpr int TextIndent = 2;  // pixels between the left edge and an entry's text
@@ -46,9 +47,12 @@ int TListBoxView::RowAt(QPoint Point) const {
 QRect TListBoxView::RowRect(int Row) const {
     const int Height = FListBox.ItemHeight();
     const long long Y = static_cast<long long>(Row - TopIndex()) * Height;
-    const int ClampedY = static_cast<int>(std::clamp<long long>(Y, -Height, viewport()->height()));
-    return {0, ClampedY, viewport()->width(), Height};
+    // Rows far out of view keep their true order; the limit leaves room for the row's bottom in int.
+    constexpr long long Far = 1 << 30;
+    return {0, static_cast<int>(std::clamp(Y, -Far, Far)), viewport()->width(), Height};
 }
+
+void TListBoxView::SelectAsUser(int Row) { FListBox.UserSelect(Row); }
 
 int TListBoxView::CaretRow() const { return std::max(FListBox.ItemIndex(), 0); }
 
@@ -68,12 +72,8 @@ void TListBoxView::Appended() {
     }
     const int Row = FListBox.Items->Count() - 1;
     if (Row - TopIndex() <= RowsInView()) viewport()->update(RowRect(Row));
-    if (QAccessible::isActive()) {
-        QAccessibleTableModelChangeEvent Event(this, QAccessibleTableModelChangeEvent::RowsInserted);
-        Event.setFirstRow(Row);
-        Event.setLastRow(Row);
-        QAccessible::updateAccessibility(&Event);
-    }
+    // Assistive technology hears of the run of appends once, with the range update.
+    if (FFirstUnannounced < 0 && QAccessible::isActive()) FFirstUnannounced = Row;
 }
 
 void TListBoxView::SelectionChanged(int Old, int New) {
@@ -82,7 +82,10 @@ void TListBoxView::SelectionChanged(int Old, int New) {
         EnsureVisible(New);
         viewport()->update(RowRect(New));
     }
-    if (QAccessible::isActive()) NotifySelectionChanged(*this, New);
+    if (QAccessible::isActive()) {
+        SyncScrollRange();  // the rows appended so far are announced before their selection
+        NotifySelectionChanged(*this, Old, New);
+    }
 }
 
 void TListBoxView::ItemHeightChanged() {
@@ -94,6 +97,10 @@ void TListBoxView::SyncScrollRange() {
     if (!FRangePending) return;
     FRangePending = false;
     UpdateScrollRange();
+    if (FFirstUnannounced >= 0) {
+        const int First = std::exchange(FFirstUnannounced, -1);
+        if (QAccessible::isActive()) NotifyRowsInserted(*this, First, FListBox.Items->Count() - 1);
+    }
 }
 
 void TListBoxView::EnsureVisible(int Row) {

@@ -20,6 +20,8 @@ public:
     int RowAt(QPoint Point) const;
     // Where entry Row lies in the viewport, whether in view or not.
     QRect RowRect(int Row) const;
+    // Selects entry Row as the user does, for assistive technology.
+    void SelectAsUser(int Row);
     // The entry that carries the keyboard focus: the selected one, else the first.
     int CaretRow() const;
     int TopIndex() const;
@@ -52,6 +54,7 @@ private:
 
     TListBox& FListBox;
     bool FRangePending = false;
+    int FFirstUnannounced = -1;  // the first appended entry that assistive technology has not been told of
     std::string FTyped;
     std::chrono::steady_clock::time_point FTypedAt;
 };
