@@ -6,6 +6,8 @@
 #include "qt/ColorMap.h"
 #include "qt/WidgetOf.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -52,7 +54,18 @@ private:
     TForm& FForm;
 };
 
+namespace {
+// A form is a window to assistive technology, named by its caption, as a screen reader announces
+// the frames of the desktop.
+QAccessibleInterface* FormAccessible(const QString&, QObject* Object) {
+    if (auto* View = dynamic_cast<TFormView*>(Object)) return new QAccessibleWidget(View, QAccessible::Window);
+    return nullptr;
+}
+}  // namespace
+
 TForm::TForm(TComponent* AOwner) : TControl(AOwner, new TFormView(*this)) {
+    static const bool Installed = (QAccessible::installFactory(FormAccessible), true);
+    (void)Installed;
     QWidget* Window = WidgetOf(*this);
     Window->setAttribute(Qt::WA_QuitOnClose, false);
     Property("Caption", &TForm::SetCaption, ReadString);

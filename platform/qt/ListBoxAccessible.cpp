@@ -229,4 +229,8 @@ void NotifyRowsInserted(TListBoxView& View, int First, int Last) {
     Event.setFirstRow(First);
     Event.setLastRow(Last);
     QAccessible::updateAccessibility(&Event);
+    // The AT-SPI bridge of Qt 6.4 passes no change of a table's rows on; the new last entry,
+    // announced as created, tells a screen reader that the list has grown, in one event for the
+    // whole run.
+    Send(View, QAccessible::ObjectCreated, Last);
 }
