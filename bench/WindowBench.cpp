@@ -1,5 +1,8 @@
 // The main window at list sizes 0, 10^5 and 10^6 entries, on Qt's offscreen platform unless another
 // is chosen. Run: build/default/bench/window_bench
+// With a screen reader listening on the accessibility bus of an X server of its own:
+// bench/screen-reader-in-xvfb build/default/bench/window_bench (the counter screen_reader says
+// whether assistive technology was active).
 
 #include "Application.h"
 #include "BrightColors.h"
@@ -9,8 +12,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QTest>
+
+#include <malloc.h>
 
 #include <fstream>
 #include <memory>
@@ -44,10 +50,15 @@ long ResidentBytes() {
     return Resident * sysconf(_SC_PAGESIZE);
 }
 
+long HeapBytesInUse() { return static_cast<long>(mallinfo2().uordblks); }
+
+void CountScreenReader(benchmark::State& State) { State.counters["screen_reader"] = QAccessible::isActive() ? 1 : 0; }
+
 // A click on the button and the repaint that follows.
 void Button1ClickWithRepaint(benchmark::State& State) {
     const long Size = State.range(0);
     auto Form = MainWindow(Size);
+    CountScreenReader(State);
     for (auto _ : State) {
         Form->Button1->Click();
         QApplication::processEvents();
@@ -61,6 +72,44 @@ void Button1ClickWithRepaint(benchmark::State& State) {
     }
 }
 BENCHMARK(Button1ClickWithRepaint)->Arg(0)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// Down and Up in turn in the focused list: the selection moves, the handler walks every entry and
+// the panel and the two rows repaint.
+void SelectionKeyPress(benchmark::State& State) {
+    auto Form = MainWindow(State.range(0));
+    QWidget* List = WidgetOf(*Form->ListBox1);
+    List->setFocus();
+    Form->ListBox1->SetItemIndex(static_cast<int>(State.range(0) / 2));
+    CountScreenReader(State);
+    bool Down = true;
+    for (auto _ : State) {
+        QTest::keyClick(List, Down ? Qt::Key_Down : Qt::Key_Up);
+        QApplication::processEvents();
+        Down = !Down;
+    }
+}
+BENCHMARK(SelectionKeyPress)->Arg(1'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// The heap that assistive technology's view of the entries takes, per entry, once a tool has read
+// the name of every one of 10^6 entries, one after the other.
+void AccessibilityMemoryPerEntry(benchmark::State& State) {
+    for (auto _ : State) {
+        State.PauseTiming();
+        auto Form = MainWindow(State.range(0));
+        QAccessibleInterface* List = QAccessible::queryAccessibleInterface(WidgetOf(*Form->ListBox1));
+        const long Before = HeapBytesInUse();
+        State.ResumeTiming();
+        qsizetype Characters = 0;
+        for (int Row = 0; Row < List->childCount(); ++Row) Characters += List->child(Row)->text(QAccessible::Name).size();
+        State.PauseTiming();
+        const long After = HeapBytesInUse();
+        benchmark::DoNotOptimize(Characters);
+        State.counters["bytes_per_entry"] = static_cast<double>(After - Before) / Form->ListBox1->Items->Count();
+        Form.reset();
+        State.ResumeTiming();
+    }
+}
+BENCHMARK(AccessibilityMemoryPerEntry)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The handler's walk over every entry with one entry selected.
 void ListBox1ClickWalk(benchmark::State& State) {

@@ -1,5 +1,6 @@
 # What the tests and benchmarks that need a real X server share; sourced, not run. Gives a scratch
-# folder $work, the list $pids of processes to end, fail, wait_for and start_x_server. A script
+# folder $work, the list $pids of processes to end, fail, wait_for, start_x_server and
+# start_accessibility_bus. A script
 # that must undo more on exit defines cleanup_more before sourcing this.
 work=$(mktemp -d)
 pids=()
@@ -42,4 +43,22 @@ start_x_server() {
   pids+=($!)
   wait_for xprop -root _NET_SUPPORTING_WM_CHECK || fail "the window manager did not start"
   sleep 0.5  # the manager takes over the screen a moment after it announces itself
+}
+
+# Starts Debian's accessibility bus on the session bus and switches it on as a screen reader
+# does (org.a11y.Status IsEnabled and ScreenReaderEnabled), so that programs started from here
+# on speak to assistive technology. Needs start_x_server first.
+start_accessibility_bus() {
+  export XDG_RUNTIME_DIR="$work/runtime"
+  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+  /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/at-spi-bus.log" 2>&1 &
+  pids+=($!)
+  wait_for gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus --method org.a11y.Bus.GetAddress \
+    || fail "the accessibility bus did not start"
+  local property
+  for property in IsEnabled ScreenReaderEnabled; do
+    gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
+      --method org.freedesktop.DBus.Properties.Set org.a11y.Status "$property" '<true>' >/dev/null \
+      || fail "could not switch on $property"
+  done
 }
