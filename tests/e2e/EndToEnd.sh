@@ -8,14 +8,6 @@ program=$1
 screenshot=${2:-}
 source "$(dirname "$0")/../support/XServer.sh"
 
-# The colour of one screen pixel, as "srgb(R,G,B)".
-pixel() {
-  import -display "$DISPLAY" -window root "$work/screen.png"
-  convert "$work/screen.png" -crop "1x1+$1+$2" -format '%[pixel:p{0,0}]' info:-
-}
-
-pixel_is() { [ "$(pixel "$1" "$2")" = "$3" ]; }
-
 start_x_server
 
 "$program" >"$work/program.log" 2>&1 &

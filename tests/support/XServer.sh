@@ -1,6 +1,6 @@
 # What the tests and benchmarks that need a real X server share; sourced, not run. Gives a scratch
-# folder $work, the list $pids of processes to end, fail, wait_for, start_x_server and
-# start_accessibility_bus. A script
+# folder $work, the list $pids of processes to end, fail, wait_for, start_x_server,
+# start_accessibility_bus, and pixel and pixel_is to read the screen. A script
 # that must undo more on exit defines cleanup_more before sourcing this.
 work=$(mktemp -d)
 pids=()
@@ -27,14 +27,15 @@ wait_for() {
 
 # Starts Xvfb on a free display with the openbox window manager and a session bus, as a desktop
 # session has them, and points DISPLAY and DBUS_SESSION_BUS_ADDRESS at them; the window system's
-# own settings of the caller's environment are dropped. Without a bus of its own, each program
+# own settings of the caller's environment are dropped. The screen is XVFB_SCREEN, by default
+# 1024x768x24. Without a bus of its own, each program
 # would start one through dbus-launch, and one start racing another's end can hang.
 start_x_server() {
   dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/bus" 4>"$work/bus.pid" || fail "no session bus"
   pids+=("$(cat "$work/bus.pid")")
   DBUS_SESSION_BUS_ADDRESS=$(cat "$work/bus")
   export DBUS_SESSION_BUS_ADDRESS
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1024x768x24}" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   pids+=($!)
   wait_for test -s "$work/display" || fail "Xvfb did not start"
   export DISPLAY=":$(cat "$work/display")"
@@ -62,3 +63,11 @@ start_accessibility_bus() {
       || fail "could not switch on $property"
   done
 }
+
+# The colour of one screen pixel, as "srgb(R,G,B)".
+pixel() {
+  import -display "$DISPLAY" -window root "$work/screen.png"
+  convert "$work/screen.png" -crop "1x1+$1+$2" -format '%[pixel:p{0,0}]' info:-
+}
+
+pixel_is() { [ "$(pixel "$1" "$2")" = "$3" ]; }
