@@ -111,7 +111,8 @@ struct TSurfaces {
 TSurfaces Read(const TTestForm& Form, const QList<QColor>& Candidates) {
     const QImage Image = OnScreen(Form);
     QWidget* Window = WidgetOf(Form);
-    const QRect List = WidgetOf(*Form.ListBox1)->geometry(), Panel = WidgetOf(*Form.Panel1)->geometry();
+    const QRect List = WidgetOf(*Form.ListBox1)->geometry();
+    const QRect Panel = WidgetOf(*Form.Panel1)->geometry();
     TSurfaces Seen{ScreenPixel(Image, Window->rect().bottomRight() - QPoint(5, 5)),
                    ScreenPixel(Image, Panel.topLeft() + QPoint(8, 8)),
                    ScreenPixel(Image, List.bottomLeft() + QPoint(8, -8)),
@@ -131,9 +132,12 @@ TSurfaces Read(const TTestForm& Form, const QList<QColor>& Candidates) {
 TEST(Colours, EachSurfaceTakesThePaletteRoleThatPlaysItsPart) {
     const QPalette Palette = DistinctPalette();
     TApplicationPalette Theme(Palette);
-    const QColor Red(255, 0, 0), Green(0, 128, 0);
-    const QColor Window = Palette.color(QPalette::Window), Base = Palette.color(QPalette::Base);
-    const QColor WindowText = Palette.color(QPalette::WindowText), Text = Palette.color(QPalette::Text);
+    const QColor Red(255, 0, 0);
+    const QColor Green(0, 128, 0);
+    const QColor Window = Palette.color(QPalette::Window);
+    const QColor Base = Palette.color(QPalette::Base);
+    const QColor WindowText = Palette.color(QPalette::WindowText);
+    const QColor Text = Palette.color(QPalette::Text);
     const struct {
         const char* Name;
         const char* FormColor;
@@ -208,13 +212,16 @@ TEST(PanelEdge, IsCrispAndFlushAsAStockRaisedFrame) {
 
     const qreal Ratio = Panel.devicePixelRatio();
     const int Edge = std::max(1, static_cast<int>(std::lround(Ratio)));
-    const QColor Light = QApplication::palette().color(QPalette::Light), Dark = QApplication::palette().color(QPalette::Dark);
+    const QColor Light = QApplication::palette().color(QPalette::Light);
+    const QColor Dark = QApplication::palette().color(QPalette::Dark);
     const QColor Face = QApplication::palette().color(QPalette::Window);
-    const int W = Panel.width(), H = Panel.height();
+    const int W = Panel.width();
+    const int H = Panel.height();
     // Across the middle: the edge's pixels, then the face.
     for (int I = 0; I <= Edge; ++I) {
         SCOPED_TRACE(I);
-        const QColor Outer = I < Edge ? Light : Face, Inner = I < Edge ? Dark : Face;
+        const QColor Outer = I < Edge ? Light : Face;
+        const QColor Inner = I < Edge ? Dark : Face;
         EXPECT_EQ(Panel.pixelColor(W / 2, I), Outer);
         EXPECT_EQ(Panel.pixelColor(I, H / 2), Outer);
         EXPECT_EQ(Panel.pixelColor(W / 2, H - 1 - I), Inner);
