@@ -438,8 +438,12 @@ TEST(Accessibility, EveryRowHasItsOwnPlaceInViewOrNot) {
     EXPECT_TRUE(List->child(295)->state().offscreen);
 }
 
-TEST(Accessibility, ThePanelIsNamedByItsCaptionAndDescribedByItsColour) {
+TEST(Accessibility, TheWindowAndThePanelAreNamedByTheirCaptionsAndThePanelDescribedByItsColour) {
     TMainWindow Window;
+    QAccessibleInterface* Form = QAccessible::queryAccessibleInterface(WidgetOf(*Window.Form));
+    ASSERT_NE(Form, nullptr);
+    EXPECT_EQ(Form->role(), QAccessible::Window);  // a frame that a screen reader announces
+    EXPECT_EQ(Form->text(QAccessible::Name), "Form1");
     QAccessibleInterface* Panel = QAccessible::queryAccessibleInterface(WidgetOf(*Window->Panel1));
     ASSERT_NE(Panel, nullptr);
     EXPECT_EQ(Panel->role(), QAccessible::Pane);
