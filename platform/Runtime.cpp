@@ -5,6 +5,7 @@
 #include "Errors.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QFile>
 #include <QFontDatabase>
 #include <QIcon>
@@ -87,6 +88,18 @@ void CheckDisplay() {
     throw *First;
 }
 
+// Whether the window system will be X11, whose accessibility bridge connects to the session bus
+// as it starts, and a session bus is there to connect to. Without an address the bridge is left
+// to find or launch a bus itself, as it would.
+bool OpensSessionBusAtStart() {
+    const char* Address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (!Address || !*Address) return false;
+    const std::vector<std::string> Names = PlatformNames();
+    if (!Names.empty()) return Names.front() == "xcb";
+    const char* Wayland = std::getenv("WAYLAND_DISPLAY");
+    return !Wayland || !*Wayland;
+}
+
 // The window system's scale settings that a user may give, and what a screen can have.
 struct TScaleSetting {
     const char* Variable;
@@ -138,9 +151,11 @@ void HandleQtMessage(QtMsgType Type, const QMessageLogContext& Context, const QS
     if (PreviousHandler) PreviousHandler(Type, Context, Message);
 }
 
-// The one helper thread of the program: start-up work that needs no main thread, from the
-// window system's start to the message loop's.
-std::thread StartupHelper;
+// The helper threads of the program: start-up work that needs no main thread, from the window
+// system's start to the message loop's, a thread for each piece of work that the main thread
+// needs at about the same time.
+std::thread StartupFonts;
+std::thread StartupBus;
 
 // The program's icon, MAINICON, stored with the program as XPM text: its strings are taken from
 // the text and decoded by Qt's built-in XPM reader, with no guessing of the format, no MIME
@@ -188,14 +203,28 @@ TRuntime::TRuntime() {
     //   function of QFontDatabase is thread-safe: each holds the database's mutex, under which the
     //   database is filled once; the main thread waits on that mutex at its first use of a font
     //   only while the fill has not ended.
-    // The helper touches nothing else, and FinishStartup joins it before the message loop runs.
+    // A second helper opens the connection to the session bus, once the application object
+    // exists, while the main thread reads the form: the accessibility bridge of the X11 window
+    // system, which the first control of the form starts, asks for that connection and finds it
+    // open or being opened.
+    // QDBusConnection hands out its shared connections under a mutex and opens them in its own
+    // thread, for callers of any thread; the main thread waits on that mutex only while the
+    // connection is being made.
+    // The helpers touch nothing else, and FinishStartup joins them before the message loop runs.
     std::promise<void> WindowSystemStarted;
-    StartupHelper = std::thread([Started = WindowSystemStarted.get_future()]() mutable {
+    std::shared_future<void> Started = WindowSystemStarted.get_future().share();
+    StartupFonts = std::thread([Started] {
         pthread_setname_np(pthread_self(), "startup fonts");  // as tools and tests see it
         FcInit();
         Started.wait();
         (void)QFontDatabase::families();
     });
+    if (OpensSessionBusAtStart())
+        StartupBus = std::thread([Started] {
+            pthread_setname_np(pthread_self(), "startup bus");
+            Started.wait();
+            (void)QDBusConnection::sessionBus().isConnected();
+        });
     try {
         FQtApplication = std::make_unique<QApplication>(FArgc, FArgv);
     } catch (...) {
@@ -212,7 +241,8 @@ TRuntime::TRuntime() {
 }
 
 void FinishStartup() {
-    if (StartupHelper.joinable()) StartupHelper.join();
+    if (StartupFonts.joinable()) StartupFonts.join();
+    if (StartupBus.joinable()) StartupBus.join();
 }
 
 TRuntime::~TRuntime() {

@@ -11,8 +11,11 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace {
 
@@ -31,6 +34,33 @@ TEST(Startup, ClosingTheMainWindowEndsWithExitCode0WhateverTheListHolds) {
     });
     EXPECT_TRUE(Closed);
     EXPECT_EQ(ExitCode, 0);
+}
+
+// The names of the threads of this process, as the system shows them.
+std::vector<std::string> ThreadNames() {
+    std::vector<std::string> Names;
+    for (const auto& Task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string Name;
+        std::getline(std::ifstream(Task.path() / "comm"), Name);
+        Names.push_back(Name);
+    }
+    return Names;
+}
+
+TEST(Startup, TheStartupHelpersAreGoneOnceTheMessageLoopRuns) {
+    std::vector<std::string> InLoop;
+    const int ExitCode = RunProgram([&] {
+        Application->Initialize();
+        Application->CreateForm(Form1);
+        QTimer::singleShot(0, [&] {
+            InLoop = ThreadNames();
+            WidgetOf(*Form1)->close();
+        });
+        Application->Run();
+    });
+    EXPECT_EQ(ExitCode, 0);
+    ASSERT_FALSE(InLoop.empty());
+    for (const std::string& Name : InLoop) EXPECT_NE(Name.rfind("startup", 0), 0U) << "still running: " << Name;
 }
 
 // Runs the real program with Environment set before it, and gives its exit status and output.
