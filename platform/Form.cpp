@@ -3,11 +3,10 @@
 #include "Application.h"
 #include "Errors.h"
 #include "FormReader.h"
+#include "qt/AccessibleRole.h"
 #include "qt/ColorMap.h"
 #include "qt/WidgetOf.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -54,18 +53,10 @@ private:
     TForm& FForm;
 };
 
-namespace {
-// A form is a window to assistive technology, named by its caption, as a screen reader announces
-// the frames of the desktop.
-QAccessibleInterface* FormAccessible(const QString&, QObject* Object) {
-    if (auto* View = dynamic_cast<TFormView*>(Object)) return new QAccessibleWidget(View, QAccessible::Window);
-    return nullptr;
-}
-}  // namespace
-
 TForm::TForm(TComponent* AOwner) : TControl(AOwner, new TFormView(*this)) {
-    static const bool Installed = (QAccessible::installFactory(FormAccessible), true);
-    (void)Installed;
+    // A form is a window to assistive technology, named by its caption, as a screen reader
+    // announces the frames of the desktop.
+    InstallAccessibleRole<TFormView, QAccessible::Window>();
     QWidget* Window = WidgetOf(*this);
     Window->setAttribute(Qt::WA_QuitOnClose, false);
     Property("Caption", &TForm::SetCaption, ReadString);

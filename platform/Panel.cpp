@@ -1,10 +1,9 @@
 #include "Panel.h"
 
+#include "qt/AccessibleRole.h"
 #include "qt/ColorMap.h"
 #include "qt/WidgetOf.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QPainter>
 #include <QWidget>
 
@@ -55,19 +54,15 @@ private:
     const TPanel& FPanel;
 };
 
-// A panel is a pane to assistive technology, named by its caption; the widget's description is
-// the text of its colour.
-QAccessibleInterface* PanelAccessible(const QString&, QObject* Object) {
-    if (auto* View = dynamic_cast<TPanelView*>(Object)) return new QAccessibleWidget(View, QAccessible::Pane);
-    return nullptr;
-}
+// The panel's colour to assistive technology, in the same text as the list's entries.
+void Describe(QWidget& View, TColor Color) { View.setAccessibleDescription(QString::fromStdString(ColorToText(Color))); }
 }  // namespace
 
 TPanel::TPanel(TComponent* AOwner) : TControl(AOwner, new TPanelView(*this)) {
-    static const bool Installed = (QAccessible::installFactory(PanelAccessible), true);
-    (void)Installed;
+    // A panel is a pane to assistive technology, named by its caption and described by its colour.
+    InstallAccessibleRole<TPanelView, QAccessible::Pane>();
     Property("Caption", &TPanel::SetCaption, ReadString);
-    WidgetOf(*this)->setAccessibleDescription(QString::fromStdString(ColorToText(FColor)));
+    Describe(*WidgetOf(*this), FColor);
 }
 
 std::string TPanel::Caption() const { return WidgetOf<TPanelView>(*this)->Caption.toStdString(); }
@@ -83,6 +78,6 @@ void TPanel::SetColor(TColor Value) {
     if (Value == FColor) return;
     FColor = Value;
     QWidget* View = WidgetOf(*this);
-    View->setAccessibleDescription(QString::fromStdString(ColorToText(FColor)));
+    Describe(*View, FColor);
     View->update();
 }
