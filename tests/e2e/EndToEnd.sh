@@ -12,15 +12,12 @@ start_x_server
 
 "$program" >"$work/program.log" 2>&1 &
 program_pid=$!
-wait_for xdotool search --onlyvisible --name '^Form1$' || fail "the window did not appear"
-window=$(xdotool search --onlyvisible --name '^Form1$' | head -n 1)
+find_main_window
 wait_for test "$(xdotool getactivewindow)" = "$window" || fail "the window was never activated"
 
 # The client area's origin on the screen, and the frame around it.
-x=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ { print $4 }')
-y=$(xwininfo -id "$window" | awk '/Absolute upper-left Y/ { print $4 }')
-read -r left right top bottom < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-echo "client area at $x,$y; frame $left $right $top $bottom"
+read_client_area
+echo "client area at $x,$y; frame $left on the left, $top on top"
 [ "$((x - left)),$((y - top))" = "192,114" ] || fail "the outer frame is at $((x - left)),$((y - top)), not 192,114"
 panel_x=$((x + 256 + 8)) panel_y=$((y + 216 + 8))
 # At start the panel has the form's own button-face colour.

@@ -34,15 +34,13 @@ shows() {
 }
 
 # Starts the program with the environment given, and sets $x,$y to its client area's origin in
-# device pixels, and $pid.
+# device pixels, $left,$top to its frame's width there, and $pid.
 start_program() {
   env "$@" "$program" >"$work/program.log" 2>&1 &
   pid=$!
-  wait_for xdotool search --onlyvisible --name '^Form1$' || fail "the window did not appear"
-  window=$(xdotool search --onlyvisible --name '^Form1$' | head -n 1)
+  find_main_window
   wait_for test "$(xdotool getactivewindow)" = "$window" || fail "the window was never activated"
-  x=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ { print $4 }')
-  y=$(xwininfo -id "$window" | awk '/Absolute upper-left Y/ { print $4 }')
+  read_client_area
 }
 
 stop_program() {
@@ -92,6 +90,5 @@ pixel_is "$((x + 2 * 300))" "$((y + 2 * (216 + 81) - 3))" "$face" || fail "the f
 # The window with its frame, twice the size.
 xdotool key --window "$window" Return Tab Down
 wait_for pixel_is "$((x + 2 * 264))" "$((y + 2 * 224))" "srgb(0,0,192)" || fail "at scale 2 the first entry did not paint the panel"
-read -r left _ top _ < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
 import -display "$DISPLAY" -window root -crop "$((2 * 696))x$((2 * 480))+$((x - left))+$((y - top))" +repage "$shots/scale-2.png"
 stop_program

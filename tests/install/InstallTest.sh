@@ -53,13 +53,10 @@ done
 "${as_root[@]}" chroot "$root" env -i DISPLAY=":$display" DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" HOME=/root PATH=/usr/bin:/bin "$exec_line" >"$work/program.log" 2>&1 &
 program_pid=$!
 pids+=("$program_pid")
-wait_for xdotool search --onlyvisible --name '^Form1$' || fail "the installed program's window did not appear"
-window=$(xdotool search --onlyvisible --name '^Form1$' | head -n 1)
+find_main_window "the installed program"
 # The window stands where its description puts it, and its face is painted.
 wait_for xprop -id "$window" _NET_FRAME_EXTENTS || fail "the window manager never framed the window"
-x=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ { print $4 }')
-y=$(xwininfo -id "$window" | awk '/Absolute upper-left Y/ { print $4 }')
-read -r left _ top _ < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+read_client_area
 [ "$((x - left)),$((y - top))" = "192,114" ] || fail "the window's frame is at $((x - left)),$((y - top)), not 192,114"
 wmctrl -c Form1
 status=0

@@ -1,6 +1,7 @@
 # What the tests and benchmarks that need a real X server share; sourced, not run. Gives a scratch
 # folder $work, the list $pids of processes to end, fail, wait_for, start_x_server,
-# start_accessibility_bus, and pixel and pixel_is to read the screen. A script
+# start_accessibility_bus, find_main_window and read_client_area to find the program's window,
+# and pixel and pixel_is to read the screen. A script
 # that must undo more on exit defines cleanup_more before sourcing this.
 work=$(mktemp -d)
 pids=()
@@ -71,3 +72,18 @@ pixel() {
 }
 
 pixel_is() { [ "$(pixel "$1" "$2")" = "$3" ]; }
+
+# Waits for the program's visible main window, Form1, and sets $window to it. WHAT names the
+# program in the failure.
+find_main_window() {
+  wait_for xdotool search --onlyvisible --name '^Form1$' || fail "${1:-the program}'s window did not appear"
+  window=$(xdotool search --onlyvisible --name '^Form1$' | head -n 1)
+}
+
+# Sets $x,$y to the origin of $window's client area on the screen, in device pixels, and
+# $left,$top to the frame's width there, as the window manager reports it.
+read_client_area() {
+  x=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ { print $4 }')
+  y=$(xwininfo -id "$window" | awk '/Absolute upper-left Y/ { print $4 }')
+  read -r left _ top _ < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+}
