@@ -15,8 +15,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTest>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
@@ -39,22 +40,44 @@
 
 namespace {
 
-// Says that the window is exposed, and keeps it a moment for the timing process to look at.
-void SayShown() {
-    std::fputs("shown\n", stdout);
-    std::fflush(stdout);
-    QTest::qWait(300);
-}
+// Runs the message loop of the process, as a program does, until a moment after the window
+// has been exposed and drawn; says "shown" then on standard output. The loop is the program's
+// own: a wait that looks for the exposure between sleeps would delay the first paint by its
+// sleep whenever the window manager maps the window after the first look.
+class TShownSignal final : public QObject {
+public:
+    explicit TShownSignal(const QWidget& Window) : FWindow(Window) { QCoreApplication::instance()->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* Object, QEvent* Event) override {
+        if (!FSaid && Event->type() == QEvent::Expose && Object == FWindow.windowHandle()) {
+            FSaid = true;
+            // Said once the exposure has been handled, that is, once the window is drawn.
+            QMetaObject::invokeMethod(
+                this,
+                [] {
+                    std::fputs("shown\n", stdout);
+                    std::fflush(stdout);
+                    QTimer::singleShot(300, QCoreApplication::instance(), &QCoreApplication::quit);
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    const QWidget& FWindow;
+    bool FSaid = false;
+};
 
 int BareWindow(int argc, char** argv) {
     QApplication App(argc, argv);
     QWidget Window;
     Window.setWindowTitle("Form1");
     Window.setGeometry(192, 114, 696, 480);
+    const TShownSignal Shown(Window);
     Window.show();
-    if (!QTest::qWaitForWindowExposed(&Window)) return 1;
-    SayShown();
-    return 0;
+    return QApplication::exec();
 }
 
 int PlainWindow(int argc, char** argv) {
@@ -73,19 +96,19 @@ int PlainWindow(int argc, char** argv) {
     Panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel->setAlignment(Qt::AlignCenter);
     Panel->setGeometry(256, 216, 225, 81);
+    const TShownSignal Shown(Window);
     Window.show();
-    if (!QTest::qWaitForWindowExposed(&Window)) return 1;
-    SayShown();
-    return 0;
+    return QApplication::exec();
 }
 
+// The program's start as its main function makes it.
 int MainWindow() {
-    TRuntime Runtime;
-    Application->CreateForm(Form1);
-    Form1->Show();
-    if (!QTest::qWaitForWindowExposed(WidgetOf(*Form1))) return 1;
-    SayShown();
-    return 0;
+    return RunProgram([] {
+        Application->Initialize();
+        Application->CreateForm(Form1);
+        const TShownSignal Shown(*WidgetOf(*Form1));
+        Application->Run();
+    });
 }
 
 // What one start of a window showed, in milliseconds from the start of its process: its first
