@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <mutex>
 #include <optional>
 #include <pthread.h>
 #include <string>
@@ -53,22 +54,26 @@ std::vector<std::string> PlatformNames() {
     return Names;
 }
 
-// Opens the X11 display that DISPLAY names and closes it again; raises EDisplayError when it
-// cannot be opened.
-void CheckX11Display() {
+// Raises EDisplayError when DISPLAY names no X11 display, or, with Open, when the display that it
+// names cannot be opened (opened and closed again to see).
+void CheckX11Display(bool Open) {
     const char* Display = std::getenv("DISPLAY");
     if (!Display || !*Display) throw EDisplayError("There is no display to open: DISPLAY is not set");
+    if (!Open) return;
     xcb_connection_t* Connection = xcb_connect(nullptr, nullptr);
     const bool Opened = xcb_connection_has_error(Connection) == 0;
     xcb_disconnect(Connection);
     if (!Opened) throw EDisplayError(std::string("Cannot open display \"") + Display + "\"");
 }
 
-// Checks, before the window system starts, that it will find a display: it ends the process when
-// it cannot open one. The X11 platform, this build's default, is checked as the window system
-// would try it, in the order of the platform list; at the first other platform the window system
-// is left to try it, and a failure there ends in the last-resort handler below.
-void CheckDisplay() {
+// Checks that the window system will find a display: raises EDisplayError when it cannot. The
+// X11 platform, this build's default, is checked as the window system would try it, in the order
+// of the platform list; at the first other platform the window system is left to try it, and a
+// failure there ends in the last-resort handler below. Without OpenX11Display a display that
+// DISPLAY names counts as one that opens: the window system's start opens it anyway, and only
+// when that start fails is the display opened here to tell why (a second connection to the
+// display at every start would cost about half a millisecond).
+void CheckDisplay(bool OpenX11Display) {
     std::vector<std::string> Names = PlatformNames();
     if (Names.empty()) {
         const char* Wayland = std::getenv("WAYLAND_DISPLAY");
@@ -79,7 +84,7 @@ void CheckDisplay() {
     for (const std::string& Name : Names) {
         if (Name != "xcb") return;
         try {
-            CheckX11Display();
+            CheckX11Display(OpenX11Display);
             return;
         } catch (const EDisplayError& Error) {
             if (!First) First = Error;
@@ -141,12 +146,64 @@ void IgnoreImpossibleScaleSettings() {
 
 QtMessageHandler PreviousHandler = nullptr;
 
+// The window system's messages while it starts, held back: when it cannot start for want of a
+// display, the one start-up error stands for them, as when the display check before the start
+// finds the fault. Otherwise they go on in their order once the start has ended.
+struct THeldMessage {
+    QtMsgType Type;
+    std::string File, Function, Category;
+    int Line;
+    QString Message;
+};
+std::mutex HeldMessagesMutex;
+bool HoldingMessages = false;
+std::vector<THeldMessage> HeldMessages;
+
+void PassOnHeldMessages() {
+    std::vector<THeldMessage> Messages;
+    {
+        const std::lock_guard Lock(HeldMessagesMutex);
+        HoldingMessages = false;
+        Messages.swap(HeldMessages);
+    }
+    if (!PreviousHandler) return;
+    for (const THeldMessage& Held : Messages) {
+        const QMessageLogContext Context(Held.File.c_str(), Held.Line, Held.Function.c_str(), Held.Category.c_str());
+        PreviousHandler(Held.Type, Context, Held.Message);
+    }
+}
+
+std::string OrEmpty(const char* Text) { return Text ? Text : ""; }
+
 // The last resort: the window system's fatal errors end the process with exit code 1 and the
-// start-up error text, instead of an abort.
+// start-up error text, instead of an abort. A failed start for want of a display says so, in the
+// words of the display check.
 void HandleQtMessage(QtMsgType Type, const QMessageLogContext& Context, const QString& Message) {
     if (Type == QtFatalMsg) {
+        bool Starting = false;
+        {
+            const std::lock_guard Lock(HeldMessagesMutex);
+            Starting = HoldingMessages;
+        }
+        if (Starting) {
+            try {
+                CheckDisplay(true);
+            } catch (const EDisplayError& Error) {
+                PrintStartupError(Error);
+                _exit(1);
+            }
+            PassOnHeldMessages();
+        }
         PrintStartupError(Exception(Message.toStdString()));
         _exit(1);
+    }
+    {
+        const std::lock_guard Lock(HeldMessagesMutex);
+        if (HoldingMessages) {
+            HeldMessages.push_back(
+                {Type, OrEmpty(Context.file), OrEmpty(Context.function), OrEmpty(Context.category), Context.line, Message});
+            return;
+        }
     }
     if (PreviousHandler) PreviousHandler(Type, Context, Message);
 }
@@ -225,13 +282,19 @@ TRuntime::TRuntime() {
             Started.wait();
             (void)QDBusConnection::sessionBus().isConnected();
         });
+    {
+        const std::lock_guard Lock(HeldMessagesMutex);
+        HoldingMessages = true;
+    }
     try {
         FQtApplication = std::make_unique<QApplication>(FArgc, FArgv);
     } catch (...) {
+        PassOnHeldMessages();
         WindowSystemStarted.set_value();
         FinishStartup();
         throw;
     }
+    PassOnHeldMessages();
     WindowSystemStarted.set_value();
     QApplication::setQuitOnLastWindowClosed(false);
     // The name under which the desktop finds the program's entry and icon for its windows.
@@ -255,7 +318,7 @@ TRuntime::~TRuntime() {
 int RunProgram(const std::function<void()>& Program) {
     IgnoreImpossibleScaleSettings();
     try {
-        CheckDisplay();
+        CheckDisplay(false);
     } catch (const std::exception& Error) {
         PrintStartupError(Error);
         return 1;

@@ -112,6 +112,9 @@ TEST(Startup, AFallBackAfterTheX11PlatformIsLeftToTheWindowSystem) {
     ASSERT_TRUE(WIFEXITED(Run.Status)) << Run.Output;
     EXPECT_EQ(WEXITSTATUS(Run.Status), StillRunning) << Run.Output;
     EXPECT_EQ(Run.Output.find("Application Error"), std::string::npos) << Run.Output;
+    // The window system's own words on the platform that it could not start, held while it
+    // started, still reach standard error.
+    EXPECT_NE(Run.Output.find("could not connect to display :4711"), std::string::npos) << Run.Output;
 }
 
 TEST(Startup, ScaleSettingsNoScreenCanHaveAreIgnoredWithALineOnStandardError) {
