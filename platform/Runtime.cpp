@@ -23,6 +23,7 @@
 #include <mutex>
 #include <optional>
 #include <pthread.h>
+#include <sched.h>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -214,6 +215,26 @@ void HandleQtMessage(QtMsgType Type, const QMessageLogContext& Context, const QS
 std::thread StartupFonts;
 std::thread StartupBus;
 
+// Starts a helper thread named Name that runs Work beside the main thread, on another processor.
+// A new thread starts on the processor of the thread that creates it, where it takes turns with
+// the main thread until the scheduler moves one of them; measured, that cost the window system's
+// start nearly 2 ms of its 15. So the helper leaves the processor that the main thread was on when
+// it was created, if the process may use another.
+template <typename TWork>
+std::thread StartHelper(const char* Name, TWork Work) {
+    return std::thread([Name, Work = std::move(Work), MainProcessor = sched_getcpu()] {
+        pthread_setname_np(pthread_self(), Name);  // as tools and tests see it
+        cpu_set_t Allowed;
+        CPU_ZERO(&Allowed);
+        if (MainProcessor >= 0 && sched_getaffinity(0, sizeof Allowed, &Allowed) == 0 && CPU_COUNT(&Allowed) > 1 &&
+            CPU_ISSET(static_cast<unsigned>(MainProcessor), &Allowed)) {
+            CPU_CLR(static_cast<unsigned>(MainProcessor), &Allowed);
+            (void)sched_setaffinity(0, sizeof Allowed, &Allowed);  // of this thread only
+        }
+        Work();
+    });
+}
+
 // The program's icon, MAINICON, stored with the program as XPM text: its strings are taken from
 // the text and decoded by Qt's built-in XPM reader, with no guessing of the format, no MIME
 // look-up and no image plugin. Nothing when the text is not a whole XPM image.
@@ -270,15 +291,13 @@ TRuntime::TRuntime() {
     // The helpers touch nothing else, and FinishStartup joins them before the message loop runs.
     std::promise<void> WindowSystemStarted;
     std::shared_future<void> Started = WindowSystemStarted.get_future().share();
-    StartupFonts = std::thread([Started] {
-        pthread_setname_np(pthread_self(), "startup fonts");  // as tools and tests see it
+    StartupFonts = StartHelper("startup fonts", [Started] {
         FcInit();
         Started.wait();
         (void)QFontDatabase::families();
     });
     if (OpensSessionBusAtStart())
-        StartupBus = std::thread([Started] {
-            pthread_setname_np(pthread_self(), "startup bus");
+        StartupBus = StartHelper("startup bus", [Started] {
             Started.wait();
             (void)QDBusConnection::sessionBus().isConnected();
         });
