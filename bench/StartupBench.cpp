@@ -46,7 +46,11 @@ namespace {
 // sleep whenever the window manager maps the window after the first look.
 class TShownSignal final : public QObject {
 public:
-    explicit TShownSignal(const QWidget& Window) : FWindow(Window) { QCoreApplication::instance()->installEventFilter(this); }
+    explicit TShownSignal(const QWidget& Window) : FWindow(Window) {
+        QCoreApplication::instance()->installEventFilter(this);
+        // A window that is never exposed ends its process when the timing process stops looking.
+        QTimer::singleShot(10000, QCoreApplication::instance(), &QCoreApplication::quit);
+    }
 
 protected:
     bool eventFilter(QObject* Object, QEvent* Event) override {
