@@ -218,8 +218,10 @@ std::thread StartupBus;
 // Starts a helper thread named Name that runs Work beside the main thread, on another processor.
 // A new thread starts on the processor of the thread that creates it, where it takes turns with
 // the main thread until the scheduler moves one of them; measured, that cost the window system's
-// start nearly 2 ms of its 15. So the helper leaves the processor that the main thread was on when
-// it was created, if the process may use another.
+// start nearly 2 ms of its 15. So the helper first moves off the processor that the main thread
+// was on when the helper was created, if the process may use another, and then allows itself
+// every processor again: the threads that its work starts (the bus connection's, which lives on)
+// get the process's own choice.
 template <typename TWork>
 std::thread StartHelper(const char* Name, TWork Work) {
     return std::thread([Name, Work = std::move(Work), MainProcessor = sched_getcpu()] {
@@ -228,8 +230,10 @@ std::thread StartHelper(const char* Name, TWork Work) {
         CPU_ZERO(&Allowed);
         if (MainProcessor >= 0 && sched_getaffinity(0, sizeof Allowed, &Allowed) == 0 && CPU_COUNT(&Allowed) > 1 &&
             CPU_ISSET(static_cast<unsigned>(MainProcessor), &Allowed)) {
-            CPU_CLR(static_cast<unsigned>(MainProcessor), &Allowed);
-            (void)sched_setaffinity(0, sizeof Allowed, &Allowed);  // of this thread only
+            cpu_set_t Elsewhere = Allowed;
+            CPU_CLR(static_cast<unsigned>(MainProcessor), &Elsewhere);
+            // Of this thread only; the scheduler moves it at once and does not move it back.
+            if (sched_setaffinity(0, sizeof Elsewhere, &Elsewhere) == 0) (void)sched_setaffinity(0, sizeof Allowed, &Allowed);
         }
         Work();
     });
