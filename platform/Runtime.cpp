@@ -38,9 +38,10 @@ void PrintStartupError(const std::exception& Error) {
 }
 
 // The platforms that the window system will try, in order, as it reads QT_QPA_PLATFORM: a list
-// separated by ";", each entry a name in any letter case with arguments after ":". Empty when the
-// variable is unset or names none.
-std::vector<std::string> PlatformNames() {
+// separated by ";", each entry a name in any letter case with arguments after ":". When the
+// variable is unset or names none, X11, this build's default; and nothing in a Wayland session,
+// where the window system chooses.
+std::vector<std::string> PlatformsToTry() {
     std::vector<std::string> Names;
     const char* Variable = std::getenv("QT_QPA_PLATFORM");
     std::string_view Rest = Variable ? Variable : "";
@@ -51,6 +52,10 @@ std::vector<std::string> PlatformNames() {
         if (Name.empty()) continue;
         for (char& C : Name) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
         Names.push_back(std::move(Name));
+    }
+    if (Names.empty()) {
+        const char* Wayland = std::getenv("WAYLAND_DISPLAY");
+        if (!Wayland || !*Wayland) Names = {"xcb"};
     }
     return Names;
 }
@@ -75,12 +80,8 @@ void CheckX11Display(bool Open) {
 // when that start fails is the display opened here to tell why (a second connection to the
 // display at every start would cost about half a millisecond).
 void CheckDisplay(bool OpenX11Display) {
-    std::vector<std::string> Names = PlatformNames();
-    if (Names.empty()) {
-        const char* Wayland = std::getenv("WAYLAND_DISPLAY");
-        if (Wayland && *Wayland) return;  // a Wayland session: the window system chooses
-        Names = {"xcb"};
-    }
+    const std::vector<std::string> Names = PlatformsToTry();
+    if (Names.empty()) return;  // a Wayland session: the window system chooses
     std::optional<EDisplayError> First;
     for (const std::string& Name : Names) {
         if (Name != "xcb") return;
@@ -100,10 +101,8 @@ void CheckDisplay(bool OpenX11Display) {
 bool OpensSessionBusAtStart() {
     const char* Address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     if (!Address || !*Address) return false;
-    const std::vector<std::string> Names = PlatformNames();
-    if (!Names.empty()) return Names.front() == "xcb";
-    const char* Wayland = std::getenv("WAYLAND_DISPLAY");
-    return !Wayland || !*Wayland;
+    const std::vector<std::string> Names = PlatformsToTry();
+    return !Names.empty() && Names.front() == "xcb";
 }
 
 // The window system's scale settings that a user may give, and what a screen can have.
