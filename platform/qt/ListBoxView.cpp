@@ -117,7 +117,8 @@ void TListBoxView::paintEvent(QPaintEvent* Event) {
     const QPalette& Colors = palette();
     const int Height = FListBox.ItemHeight();
     const QRect Exposed = Event->rect();
-    Painter.fillRect(Exposed, ToQColor(FListBox.Color(), Colors, TSurface::Field));
+    const QColor Background = ToQColor(FListBox.Color(), Colors, TSurface::Field);
+    Painter.fillRect(Exposed, Background);
     const QColor TextColor = ToQColor(FListBox.Font().Color, Colors, TSurface::Field);
     const int Count = FListBox.Items->Count();
     const int First = TopIndex() + std::max(0, Exposed.top()) / Height;
@@ -135,8 +136,7 @@ void TListBoxView::paintEvent(QPaintEvent* Event) {
         QStyleOptionFocusRect Option;
         Option.initFrom(this);
         Option.rect = RowRect(CaretRow());
-        Option.backgroundColor =
-            FListBox.ItemIndex() >= 0 ? Colors.color(QPalette::Highlight) : ToQColor(FListBox.Color(), Colors, TSurface::Field);
+        Option.backgroundColor = FListBox.ItemIndex() >= 0 ? Colors.color(QPalette::Highlight) : Background;
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &Option, &Painter, this);
     }
 }
