@@ -30,7 +30,7 @@ struct TShownForm {
         Form->Show();
         QWidget* Window = WidgetOf(*Form);
         if (!QTest::qWaitForWindowExposed(Window)) ADD_FAILURE() << "the window was never exposed";
-        QApplication::setActiveWindow(Window);
+        Window->activateWindow();
         if (!QTest::qWaitForWindowActive(Window)) ADD_FAILURE() << "the window never became active";
     }
     ~TShownForm() {
