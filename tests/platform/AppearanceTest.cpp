@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QFrame>
 #include <QScreen>
 #include <QWindow>
 
@@ -193,51 +192,43 @@ TEST(Colours, APaletteChangeWhileRunningRedrawsEveryControlAndChangesNoStoredCol
 
 // ---- The panel's edge -------------------------------------------------------------------------
 
-// Run at the scale factors 1, 1.25, 1.5 and 2: the edge lies on the same device pixels as that of
-// a stock raised frame of the same size, as many pixels wide as the scale rounds to.
-TEST(PanelEdge, IsCrispAndFlushAsAStockRaisedFrame) {
+// Run at the scale factors 1, 1.25, 1.5 and 2. The edge lies on whole device pixels, as many as
+// the scale rounds to: lit on the top and the left, shaded on the bottom and the right flush with
+// the panel's last device pixel, the two meeting in a mitre at the top right and bottom left
+// corners, where the shade takes the pixels on the diagonal. Inside it, the face and nothing else.
+TEST(PanelEdge, IsCrispFlushAndMitredAtEveryScale) {
     TApplicationPalette Theme(DistinctPalette());
     TTestForm Form(Application, Description("clBtnFace", "clWindowText"));
     Form.Panel1->SetCaption("");
     Form.Show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(Form)));
-    const QImage Panel = WidgetOf(*Form.Panel1)->grab().toImage();
-
-    QFrame Stock;
-    Stock.setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Stock.setLineWidth(1);
-    Stock.resize(WidgetOf(*Form.Panel1)->size());
-    const QImage Frame = Stock.grab().toImage();
-    ASSERT_EQ(Panel.size(), Frame.size());
+    QWidget* View = WidgetOf(*Form.Panel1);
+    const QImage Panel = View->grab().toImage();
 
     const qreal Ratio = Panel.devicePixelRatio();
     const int Edge = std::max(1, static_cast<int>(std::lround(Ratio)));
+    const int W = static_cast<int>(std::lround(View->width() * Ratio));
+    const int H = static_cast<int>(std::lround(View->height() * Ratio));
+    // The panel's last device pixel is the grab's last one, so "flush" is its last row and column.
+    ASSERT_EQ(Panel.size(), QSize(W, H));
     const QColor Light = QApplication::palette().color(QPalette::Light);
     const QColor Dark = QApplication::palette().color(QPalette::Dark);
     const QColor Face = QApplication::palette().color(QPalette::Window);
-    const int W = Panel.width();
-    const int H = Panel.height();
-    // Across the middle: the edge's pixels, then the face.
-    for (int I = 0; I <= Edge; ++I) {
-        SCOPED_TRACE(I);
-        const QColor Outer = I < Edge ? Light : Face;
-        const QColor Inner = I < Edge ? Dark : Face;
-        EXPECT_EQ(Panel.pixelColor(W / 2, I), Outer);
-        EXPECT_EQ(Panel.pixelColor(I, H / 2), Outer);
-        EXPECT_EQ(Panel.pixelColor(W / 2, H - 1 - I), Inner);
-        EXPECT_EQ(Panel.pixelColor(W - 1 - I, H / 2), Inner);
-    }
-    // All along the four sides, corners included, the same pixels as the stock frame's.
-    for (int Band = 0; Band <= Edge; ++Band) {
+    int Wrong = 0;
+    for (int Y = 0; Y < H; ++Y) {
         for (int X = 0; X < W; ++X) {
-            EXPECT_EQ(Panel.pixelColor(X, Band), Frame.pixelColor(X, Band)) << X << ',' << Band;
-            EXPECT_EQ(Panel.pixelColor(X, H - 1 - Band), Frame.pixelColor(X, H - 1 - Band)) << X << ',' << H - 1 - Band;
-        }
-        for (int Y = 0; Y < H; ++Y) {
-            EXPECT_EQ(Panel.pixelColor(Band, Y), Frame.pixelColor(Band, Y)) << Band << ',' << Y;
-            EXPECT_EQ(Panel.pixelColor(W - 1 - Band, Y), Frame.pixelColor(W - 1 - Band, Y)) << W - 1 - Band << ',' << Y;
+            const int FromLitSides = std::min(X, Y);
+            const int FromShadedSides = std::min(W - 1 - X, H - 1 - Y);
+            const QColor Expected = std::min(FromLitSides, FromShadedSides) >= Edge ? Face
+                                    : FromLitSides < FromShadedSides              ? Light
+                                                                                  : Dark;
+            const QColor Seen = Panel.pixelColor(X, Y);
+            if (Seen != Expected && ++Wrong <= 8)
+                ADD_FAILURE() << "device pixel " << X << ',' << Y << " of " << W << 'x' << H << " is "
+                              << Seen.name().toStdString() << ", not " << Expected.name().toStdString();
         }
     }
+    EXPECT_EQ(Wrong, 0) << "device pixels off the rule";
     WidgetOf(Form)->close();
 }
 
