@@ -7,14 +7,12 @@
 // Run: bench/startup-in-xvfb build/default/bench/startup_bench [ROUNDS]   (or on $DISPLAY)
 
 #include "Application.h"
+#include "PlainWindow.h"
 #include "Runtime.h"
 #include "Unit1.h"
 #include "qt/WidgetOf.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QListWidget>
-#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -87,19 +85,7 @@ int BareWindow(int argc, char** argv) {
 int PlainWindow(int argc, char** argv) {
     QApplication App(argc, argv);
     QWidget Window;
-    Window.setWindowTitle("Form1");
-    Window.setGeometry(192, 114, 696, 480);
-    QFont Font("MS Sans Serif");
-    Font.setPixelSize(11);
-    Window.setFont(Font);
-    auto* Button = new QPushButton("Button1", &Window);
-    Button->setGeometry(384, 80, 75, 25);
-    auto* List = new QListWidget(&Window);
-    List->setGeometry(40, 32, 193, 265);
-    auto* Panel = new QLabel("Panel1", &Window);
-    Panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Panel->setAlignment(Qt::AlignCenter);
-    Panel->setGeometry(256, 216, 225, 81);
+    MakePlainWindow(Window);
     const TShownSignal Shown(Window);
     Window.show();
     return QApplication::exec();

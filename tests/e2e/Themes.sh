@@ -2,11 +2,14 @@
 # The real program under the desktop themes that Debian users pick, in a real X server: qt6ct
 # colour schemes (a light list in a dark window, and qt6ct's own dark "darker") and the scale
 # factor 2. Each surface must show the colour of the palette role that plays its part there, and
-# the panel's raised edge must lie on whole device pixels at scale 2.
-# Usage: Themes.sh PROGRAM SCREENSHOT_FOLDER
+# the panel's raised edge must lie on whole device pixels at scale 2. The program may write on
+# standard error only what the same window in plain Qt writes under the same settings: theme
+# plugins write lines of their own there (qt6ct 0.10 does), and those are not the program's.
+# Usage: Themes.sh PROGRAM PLAIN_WINDOW SCREENSHOT_FOLDER
 set -euo pipefail
 program=$1
-shots=$2
+plain=$2
+shots=$3
 here=$(dirname "$0")
 source "$here/../support/XServer.sh"
 XVFB_SCREEN=2048x1536x24 start_x_server
@@ -33,9 +36,27 @@ shows() {
         END { exit !found }'
 }
 
-# Starts the program with the environment given, and sets $x,$y to its client area's origin in
-# device pixels, $left,$top to its frame's width there, and $pid.
+# The lines of standard error in LOG that are not in the plain window's, PLAIN_LOG, word for word.
+unexpected_output() { grep -v -x -F -f "$2" "$1" || true; }
+
+# Runs the plain window with the environment given, through the same keys as the program, and
+# keeps what it writes in $work/plain.log.
+run_plain_window() {
+  env "$@" "$plain" >"$work/plain.log" 2>&1 &
+  local plain_pid=$!
+  wait_for xdotool search --onlyvisible --name '^Plain$' || fail "the plain window did not appear"
+  local plain_window
+  plain_window=$(xdotool search --onlyvisible --name '^Plain$' | head -n 1)
+  xdotool key --window "$plain_window" Return Tab Down Down
+  wmctrl -c Plain
+  wait "$plain_pid" || fail "the plain window ended with exit code $?"
+}
+
+# Starts the program with the environment given, after the plain window under the same, and sets
+# $x,$y to its client area's origin in device pixels, $left,$top to its frame's width there, and
+# $pid.
 start_program() {
+  run_plain_window "$@"
   env "$@" "$program" >"$work/program.log" 2>&1 &
   pid=$!
   find_main_window
@@ -48,7 +69,12 @@ stop_program() {
   local status=0
   wait "$pid" || status=$?
   [ "$status" = 0 ] || fail "the program ended with exit code $status"
-  [ ! -s "$work/program.log" ] || fail "the program wrote: $(cat "$work/program.log")"
+  local own
+  own=$(unexpected_output "$work/program.log" "$work/plain.log")
+  [ -z "$own" ] || fail "the program wrote: $own"
+  # A warning of the program's own among the plugin's lines is still seen.
+  { cat "$work/program.log"; echo "QPainter::begin: Paint device returned engine == 0, type: 1"; } >"$work/planted"
+  [ -n "$(unexpected_output "$work/planted" "$work/plain.log")" ] || fail "the comparison lets a planted warning through"
 }
 
 for scheme in "$here/themes/light-list-dark-window.conf" /usr/share/qt6ct/colors/darker.conf; do
