@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# The package installed with apt into a clean Debian 12 made by mmdebstrap from this machine's own
-# apt sources, and the installed program started there against an X server of the test: its menu
-# entry, icons and metainfo are in place, its window opens and closing it ends it with exit code 0.
-# Usage: InstallTest.sh PACKAGE.deb
+# The package installed with apt into a clean root of the Debian release it was built on, made by
+# mmdebstrap from this machine's own mirrors, and the installed program started there against an
+# X server of the test: its menu entry, icons and metainfo are in place, its window opens and
+# closing it ends it with exit code 0. The release is this machine's unless RELEASE names the one
+# that built a package brought from elsewhere.
+# Usage: InstallTest.sh PACKAGE.deb [RELEASE]
 set -euo pipefail
 [ -f "$1" ] || { echo "FAILED: no package $1: scripts/package makes it" >&2; exit 1; }
 deb=$(realpath "$1")
+source "$(dirname "$0")/../../scripts/releases.sh"
+release=${2:-$(host_release)}
+title=$(release_title "$release")
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
 mounted=()
@@ -17,20 +22,14 @@ cleanup_more() {
 source "$(dirname "$0")/../support/XServer.sh"
 root="$work/root"
 
-# The machine's own package sources, as apt reads them.
-sources=()
-[ -s /etc/apt/sources.list ] && grep -q '^[[:space:]]*deb' /etc/apt/sources.list && sources+=(/etc/apt/sources.list)
-for file in /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
-  [ -f "$file" ] && grep -qi 'debian' "$file" && sources+=("$file")
-done
-[ ${#sources[@]} -gt 0 ] || fail "no Debian package sources on this machine"
+set_release_sources "$release" || fail "no package sources for $title"
 
 started=$(date +%s)
-echo "== A clean Debian 12 from ${sources[*]}, with the package installed by apt"
+echo "== A clean $title from ${release_sources[*]}, with the package installed by apt"
 "${as_root[@]}" mmdebstrap --variant=apt --mode=root \
   --customize-hook="copy-in $deb /tmp" \
   --customize-hook="chroot \"\$1\" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends /tmp/$(basename "$deb")" \
-  bookworm "$root" "${sources[@]}" >"$work/mmdebstrap.log" 2>&1 || fail "the package did not install"
+  "$release" "$root" "${release_sources[@]}" >"$work/mmdebstrap.log" 2>&1 || fail "the package did not install"
 echo "installed in $(($(date +%s) - started)) s: $(grep -c '^Setting up' "$work/mmdebstrap.log") packages set up"
 
 id=org.brightcolours.BrightColours
