@@ -14,10 +14,13 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QTest>
 
 #include <malloc.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -54,6 +57,45 @@ long HeapBytesInUse() { return static_cast<long>(mallinfo2().uordblks); }
 
 void CountScreenReader(benchmark::State& State) { State.counters["screen_reader"] = QAccessible::isActive() ? 1 : 0; }
 
+// Presses and releases keys on a widget as the keyboard does; each press returns once the widget
+// has had both events and what they started has been handled. With a screen reader listening,
+// Qt's accessibility bridge holds every key back until the accessibility registry has offered it
+// to the screen reader, and then delivers a copy: only then is the key handled, as a user with a
+// screen reader waits for it. Without that wait, keys would pile up far faster than the registry
+// answers, its answers would time out ("keyEventError ... NoReply") and the time measured would
+// not be the key's.
+class TKeyboard final : public QObject {
+public:
+    explicit TKeyboard(QWidget* Target) : FTarget(Target) { Target->installEventFilter(this); }
+    ~TKeyboard() override { FTarget->removeEventFilter(this); }
+    TKeyboard(const TKeyboard&) = delete;
+    TKeyboard& operator=(const TKeyboard&) = delete;
+
+    void Press(Qt::Key Key) {
+        FDelivered = 0;
+        QTest::keyClick(FTarget, Key);
+        QDeadlineTimer Deadline(10000);
+        while (FDelivered < 2) {
+            if (Deadline.hasExpired()) {
+                std::fputs("a key was never delivered\n", stderr);
+                std::abort();
+            }
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        }
+        QApplication::processEvents();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* Event) override {
+        if (Event->type() == QEvent::KeyPress || Event->type() == QEvent::KeyRelease) ++FDelivered;
+        return false;
+    }
+
+private:
+    QWidget* FTarget;
+    int FDelivered = 0;
+};
+
 // A click on the button and the repaint that follows.
 void Button1ClickWithRepaint(benchmark::State& State) {
     const long Size = State.range(0);
@@ -81,10 +123,10 @@ void SelectionKeyPress(benchmark::State& State) {
     List->setFocus();
     Form->ListBox1->SetItemIndex(static_cast<int>(State.range(0) / 2));
     CountScreenReader(State);
+    TKeyboard Keyboard(List);
     bool Down = true;
     for (auto _ : State) {
-        QTest::keyClick(List, Down ? Qt::Key_Down : Qt::Key_Up);
-        QApplication::processEvents();
+        Keyboard.Press(Down ? Qt::Key_Down : Qt::Key_Up);
         Down = !Down;
     }
 }
@@ -124,10 +166,8 @@ void TypeAheadKeyPress(benchmark::State& State) {
     auto Form = MainWindow(State.range(0));
     QWidget* List = WidgetOf(*Form->ListBox1);
     List->setFocus();
-    for (auto _ : State) {
-        QTest::keyClick(List, Qt::Key_Z);
-        QApplication::processEvents();
-    }
+    TKeyboard Keyboard(List);
+    for (auto _ : State) Keyboard.Press(Qt::Key_Z);
 }
 BENCHMARK(TypeAheadKeyPress)->Arg(0)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 

@@ -9,6 +9,10 @@
 
 class TForm;
 
+// A form class's member that holds one of its controls.
+template <class TFormClass, class TControlClass>
+using TControlMember = TControlClass* TFormClass::*;
+
 // The members of a form class that its stored description may name: its controls and its
 // handlers. C++ keeps no list of members at run time, so each form class writes this table once,
 // beside the declarations.
@@ -18,7 +22,7 @@ public:
 
     // A control member: the reader stores the control of that name in it.
     template <class TFormClass, class TControlClass>
-    TPublished& Field(std::string Name, TControlClass* TFormClass::*Member) {
+    TPublished& Field(std::string Name, TControlMember<TFormClass, TControlClass> Member) {
         FFields.push_back({std::move(Name), [Member](TForm& Form, TComponent* Component) {
                                auto* Control = dynamic_cast<TControlClass*>(Component);
                                if (Control) static_cast<TFormClass&>(Form).*Member = Control;

@@ -67,8 +67,8 @@ void TListBoxView::Appended() {
     // appends within one handler updates the range once, when the handler has finished.
     if (!FRangePending) {
         FRangePending = true;
-        QMetaObject::invokeMethod(
-            this, [this] { SyncScrollRange(); }, Qt::QueuedConnection);
+        const auto Sync = [this] { SyncScrollRange(); };
+        QMetaObject::invokeMethod(this, Sync, Qt::QueuedConnection);
     }
     const int Row = FListBox.Items->Count() - 1;
     if (Row - TopIndex() <= RowsInView()) viewport()->update(RowRect(Row));

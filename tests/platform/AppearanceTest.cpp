@@ -219,9 +219,8 @@ TEST(PanelEdge, IsCrispFlushAndMitredAtEveryScale) {
         for (int X = 0; X < W; ++X) {
             const int FromLitSides = std::min(X, Y);
             const int FromShadedSides = std::min(W - 1 - X, H - 1 - Y);
-            const QColor Expected = std::min(FromLitSides, FromShadedSides) >= Edge ? Face
-                                    : FromLitSides < FromShadedSides              ? Light
-                                                                                  : Dark;
+            QColor Expected = Face;
+            if (std::min(FromLitSides, FromShadedSides) < Edge) Expected = FromLitSides < FromShadedSides ? Light : Dark;
             const QColor Seen = Panel.pixelColor(X, Y);
             if (Seen != Expected && ++Wrong <= 8)
                 ADD_FAILURE() << "device pixel " << X << ',' << Y << " of " << W << 'x' << H << " is "
