@@ -75,6 +75,7 @@ BENCHMARK_CAPTURE(WriteText, "ColorToText/catalogue colours", CatalogueColors())
 BENCHMARK_CAPTURE(WriteText, "ColorToText/last identifier", std::vector<TColor>{static_cast<TColor>(0x80000008)});
 BENCHMARK_CAPTURE(WriteText, "ColorToText/spread values", [] {
     std::vector<TColor> Colors;
+    Colors.reserve(4096);
     for (std::uint32_t I = 0; I < 4096; ++I) Colors.push_back(static_cast<TColor>(I * 0x9E3779B9u));
     return Colors;
 }());

@@ -199,7 +199,7 @@ private:
         return (Pixel & 0xFFFFFFu) != 0;
     }
 
-    bool Watched(xcb_window_t Window) const { return std::find(FWindows.begin(), FWindows.end(), Window) != FWindows.end(); }
+    bool Watched(xcb_window_t Window) const { return std::ranges::find(FWindows, Window) != FWindows.end(); }
 
     // The events of the windows of earlier starts.
     void Drain() {
@@ -246,7 +246,7 @@ struct TSpread {
     double Low, Median, High;
 };
 TSpread SpreadOf(std::vector<double> Values) {
-    std::sort(Values.begin(), Values.end());
+    std::ranges::sort(Values);
     const std::size_t N = Values.size();
     return {Values[N / 4], Values[N / 2], Values[(3 * N) / 4]};
 }

@@ -161,7 +161,7 @@ void TForm::Loaded() {
     for (TComponent* Component : OwnedComponents())
         if (auto* Control = dynamic_cast<TControl*>(Component); Control && WidgetOf(*Control)->focusPolicy() & Qt::TabFocus)
             Chain.push_back(Control);
-    std::stable_sort(Chain.begin(), Chain.end(), [](TControl* A, TControl* B) { return A->TabOrder() < B->TabOrder(); });
+    std::ranges::stable_sort(Chain, [](TControl* A, TControl* B) { return A->TabOrder() < B->TabOrder(); });
     for (std::size_t I = 1; I < Chain.size(); ++I) QWidget::setTabOrder(WidgetOf(*Chain[I - 1]), WidgetOf(*Chain[I]));
     FFirstInTabOrder = Chain.empty() ? nullptr : Chain.front();
 }

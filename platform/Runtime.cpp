@@ -19,9 +19,9 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <future>
 #include <mutex>
-#include <optional>
 #include <pthread.h>
 #include <sched.h>
 #include <string>
@@ -82,17 +82,18 @@ void CheckX11Display(bool Open) {
 void CheckDisplay(bool OpenX11Display) {
     const std::vector<std::string> Names = PlatformsToTry();
     if (Names.empty()) return;  // a Wayland session: the window system chooses
-    std::optional<EDisplayError> First;
+    // The first entry's error is the one to tell.
+    std::exception_ptr First;
     for (const std::string& Name : Names) {
         if (Name != "xcb") return;
         try {
             CheckX11Display(OpenX11Display);
             return;
-        } catch (const EDisplayError& Error) {
-            if (!First) First = Error;
+        } catch (const EDisplayError&) {
+            if (!First) First = std::current_exception();
         }
     }
-    throw *First;
+    std::rethrow_exception(First);
 }
 
 // Whether the window system will be X11, whose accessibility bridge connects to the session bus
@@ -127,6 +128,9 @@ bool ScaleSettingIsPossible(std::string_view Value, double Min, double Max) {
         const std::string Number(Entry);
         char* NumberEnd = nullptr;
         const double Scale = std::strtod(Number.c_str(), &NumberEnd);
+        // Written so that NaN, which fails every comparison, lies outside the range too; the
+        // simplification that clang-tidy offers would let it through.
+        // NOLINTNEXTLINE(readability-simplify-boolean-expr)
         if (Number.empty() || NumberEnd != Number.c_str() + Number.size() || !(Scale >= Min && Scale <= Max)) return false;
         if (End == std::string_view::npos) return true;
         Value.remove_prefix(End + 1);

@@ -197,7 +197,7 @@ void TListBoxView::TypeAhead(const QKeyEvent& Event) {
 
     // The same key again and again steps through the entries that begin with it; a longer text
     // may still match the selected entry itself.
-    const bool Repeated = std::all_of(FTyped.begin(), FTyped.end(), [&](char C) { return C == FTyped.front(); });
+    const bool Repeated = std::ranges::all_of(FTyped, [&](char C) { return C == FTyped.front(); });
     const std::string_view Prefix = Repeated ? std::string_view(FTyped).substr(0, Key.size()) : std::string_view(FTyped);
     const int Current = FListBox.ItemIndex();
     const int Start = Current < 0 ? 0 : Repeated ? Current + 1 : Current;

@@ -17,6 +17,7 @@ TEST(ColorText, EveryValueReadsBackToItself) {
     std::atomic<std::uint64_t> Failures{0};
     std::atomic<std::uint64_t> FirstFailure{Values};
     std::vector<std::thread> Threads;
+    Threads.reserve(Workers);
     for (unsigned W = 0; W < Workers; ++W)
         Threads.emplace_back([&, W] {
             for (std::uint64_t V = W * Values / Workers, End = (W + 1) * Values / Workers; V < End; ++V) {

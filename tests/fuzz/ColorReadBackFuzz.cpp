@@ -2,6 +2,7 @@
 
 #include "Color.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,9 +14,8 @@ bool HasTextShape(const std::string& Text) {
     for (const TIdentMapEntry& Entry : ColorIdentTable)
         if (Text == Entry.Name) return true;
     if (Text.size() != 9 || Text[0] != '$') return false;
-    for (std::size_t I = 1; I < 9; ++I)
-        if (!((Text[I] >= '0' && Text[I] <= '9') || (Text[I] >= 'A' && Text[I] <= 'F'))) return false;
-    return true;
+    const auto UpperHexDigit = [](char C) { return (C >= '0' && C <= '9') || (C >= 'A' && C <= 'F'); };
+    return std::all_of(Text.begin() + 1, Text.end(), UpperHexDigit);
 }
 }  // namespace
 

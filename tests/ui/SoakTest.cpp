@@ -161,7 +161,7 @@ TEST(Soak, SeededRandomUserInputKeepsTheListThePanelAndNoErrorBox) {
     const unsigned long Seed =
         EnvironmentNumber("SOAK_SEED", static_cast<unsigned long>(std::chrono::steady_clock::now().time_since_epoch().count()));
     const unsigned long Steps = EnvironmentNumber("SOAK_STEPS", 1500);
-    std::cout << "soak: SOAK_SEED=" << Seed << " SOAK_STEPS=" << Steps << std::endl;
+    std::cout << "soak: SOAK_SEED=" << Seed << " SOAK_STEPS=" << Steps << '\n' << std::flush;
     SCOPED_TRACE("SOAK_SEED=" + std::to_string(Seed));
     TSoak Soak(Seed);
     for (unsigned long Step = 1; Step <= Steps; ++Step) {
@@ -171,7 +171,7 @@ TEST(Soak, SeededRandomUserInputKeepsTheListThePanelAndNoErrorBox) {
         if (HasFatalFailure()) return;
     }
     std::cout << "soak: " << Steps << " steps, " << Soak.Clicks() << " clicks of the button, " << Soak.Clicks() * 296
-              << " entries" << std::endl;
+              << " entries\n";
 }
 
 }  // namespace
