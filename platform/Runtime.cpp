@@ -22,10 +22,14 @@
 #include <exception>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <pthread.h>
 #include <sched.h>
 #include <string>
 #include <string_view>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -37,10 +41,13 @@ void PrintStartupError(const std::exception& Error) {
     std::fflush(stderr);
 }
 
-// The platforms that the window system will try, in order, as it reads QT_QPA_PLATFORM: a list
-// separated by ";", each entry a name in any letter case with arguments after ":". When the
-// variable is unset or names none, X11, this build's default; and nothing in a Wayland session,
-// where the window system chooses.
+std::string OrEmpty(const char* Text) { return Text ? Text : ""; }
+
+// The platforms that the window system will try, in its order. QT_QPA_PLATFORM, when it names
+// any, gives them: a list separated by ";", each entry a name in any letter case with arguments
+// after ":". Otherwise the kind of the desktop session decides, as it does for the window system:
+// a Wayland session (XDG_SESSION_TYPE=wayland) tries Wayland and then X11, this build's default,
+// but on GNOME, where the window system keeps to X11; any other session X11 alone.
 std::vector<std::string> PlatformsToTry() {
     std::vector<std::string> Names;
     const char* Variable = std::getenv("QT_QPA_PLATFORM");
@@ -53,47 +60,89 @@ std::vector<std::string> PlatformsToTry() {
         for (char& C : Name) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
         Names.push_back(std::move(Name));
     }
-    if (Names.empty()) {
-        const char* Wayland = std::getenv("WAYLAND_DISPLAY");
-        if (!Wayland || !*Wayland) Names = {"xcb"};
-    }
-    return Names;
+    if (!Names.empty()) return Names;
+    const auto Lower = [](const char* Name) {
+        std::string Value = OrEmpty(std::getenv(Name));
+        for (char& C : Value) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+        return Value;
+    };
+    const bool OnGnome = Lower("XDG_CURRENT_DESKTOP").find("gnome") != std::string::npos ||
+                         Lower("XDG_SESSION_DESKTOP").find("gnome") != std::string::npos;
+    if (OrEmpty(std::getenv("XDG_SESSION_TYPE")) == "wayland" && !OnGnome) return {"wayland", "xcb"};
+    return {"xcb"};
 }
 
 // Raises EDisplayError when DISPLAY names no X11 display, or, with Open, when the display that it
-// names cannot be opened (opened and closed again to see).
+// names cannot be opened or has no such screen (opened and closed again to see).
 void CheckX11Display(bool Open) {
     const char* Display = std::getenv("DISPLAY");
     if (!Display || !*Display) throw EDisplayError("There is no display to open: DISPLAY is not set");
     if (!Open) return;
-    xcb_connection_t* Connection = xcb_connect(nullptr, nullptr);
+    int Screen = 0;
+    xcb_connection_t* Connection = xcb_connect(nullptr, &Screen);
     const bool Opened = xcb_connection_has_error(Connection) == 0;
+    const int Screens = Opened ? xcb_setup_roots_length(xcb_get_setup(Connection)) : 0;
     xcb_disconnect(Connection);
     if (!Opened) throw EDisplayError(std::string("Cannot open display \"") + Display + "\"");
+    if (Screen >= Screens)
+        throw EDisplayError(std::string("Cannot open display \"") + Display + "\": it has no screen " + std::to_string(Screen));
+}
+
+// Raises EDisplayError when there is no Wayland compositor to connect to where the window system
+// looks for one: the connection that WAYLAND_SOCKET hands over, or else the socket that
+// WAYLAND_DISPLAY names (by default "wayland-0"), a path of its own or a name in XDG_RUNTIME_DIR.
+// With Open, a socket that is there must also take the connection.
+void CheckWaylandDisplay(bool Open) {
+    if (!OrEmpty(std::getenv("WAYLAND_SOCKET")).empty()) return;
+    std::string Name = OrEmpty(std::getenv("WAYLAND_DISPLAY"));
+    if (Name.empty()) Name = "wayland-0";
+    std::string Path = Name;
+    const std::string Cannot = "Cannot connect to the Wayland display \"" + Name + "\"";
+    if (Name.front() != '/') {
+        const std::string RuntimeFolder = OrEmpty(std::getenv("XDG_RUNTIME_DIR"));
+        if (RuntimeFolder.empty()) throw EDisplayError(Cannot + ": XDG_RUNTIME_DIR is not set");
+        Path = RuntimeFolder + "/" + Name;
+    }
+    sockaddr_un Address{};
+    Address.sun_family = AF_UNIX;
+    if (Path.size() >= sizeof Address.sun_path) throw EDisplayError(Cannot + ": its path is too long");
+    struct stat Status {};
+    if (stat(Path.c_str(), &Status) != 0 || !S_ISSOCK(Status.st_mode))
+        throw EDisplayError(Cannot + ": there is no socket " + Path);
+    if (!Open) return;
+    Path.copy(Address.sun_path, Path.size());
+    const int Socket = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool Connected = Socket >= 0 && connect(Socket, reinterpret_cast<const sockaddr*>(&Address), sizeof Address) == 0;
+    if (Socket >= 0) close(Socket);
+    if (!Connected) throw EDisplayError(Cannot + ": nothing answers at " + Path);
 }
 
 // Checks that the window system will find a display: raises EDisplayError when it cannot. The
-// X11 platform, this build's default, is checked as the window system would try it, in the order
-// of the platform list; at the first other platform the window system is left to try it, and a
-// failure there ends in the last-resort handler below. Without OpenX11Display a display that
-// DISPLAY names counts as one that opens: the window system's start opens it anyway, and only
-// when that start fails is the display opened here to tell why (a second connection to the
-// display at every start would cost about half a millisecond).
-void CheckDisplay(bool OpenX11Display) {
-    const std::vector<std::string> Names = PlatformsToTry();
-    if (Names.empty()) return;  // a Wayland session: the window system chooses
-    // The first entry's error is the one to tell.
-    std::exception_ptr First;
-    for (const std::string& Name : Names) {
-        if (Name != "xcb") return;
+// X11 and Wayland platforms are checked as the window system tries them, in the order of the
+// platform list; at the first other platform the window system is left to try it, and a failure
+// there ends in the last-resort handler below. When every entry fails, the error names each
+// failure once. Without Open a display that the settings name counts as one that opens: the
+// window system's start opens it anyway, and only when that start fails is the display opened
+// here to tell why (a second connection to the display at every start would cost about half a
+// millisecond).
+void CheckDisplay(bool Open) {
+    std::vector<std::string> Failures;
+    for (const std::string& Name : PlatformsToTry()) {
         try {
-            CheckX11Display(OpenX11Display);
+            if (Name == "xcb")
+                CheckX11Display(Open);
+            else if (Name.starts_with("wayland"))
+                CheckWaylandDisplay(Open);
             return;
-        } catch (const EDisplayError&) {
-            if (!First) First = std::current_exception();
+        } catch (const EDisplayError& Error) {
+            if (std::find(Failures.begin(), Failures.end(), Error.Message()) == Failures.end())
+                Failures.push_back(Error.Message());
         }
     }
-    std::rethrow_exception(First);
+    if (Failures.size() == 1) throw EDisplayError(Failures.front());
+    std::string Message = "No display could be opened";
+    for (const std::string& Failure : Failures) Message += (&Failure == &Failures.front() ? ": " : "; ") + Failure;
+    throw EDisplayError(Message);
 }
 
 // Whether the window system will be X11, whose accessibility bridge connects to the session bus
@@ -150,17 +199,20 @@ void IgnoreImpossibleScaleSettings() {
 
 QtMessageHandler PreviousHandler = nullptr;
 
-// The window system's messages while it starts, held back: when it cannot start for want of a
-// display, the one start-up error stands for them, as when the display check before the start
-// finds the fault. Otherwise they go on in their order once the start has ended.
+// The window system's messages while it starts on the main thread, held back: when it cannot
+// start for want of a display, the one start-up error stands for them, as when the display check
+// before the start finds the fault. Otherwise they go on in their order once the start has ended.
+// Messages of other threads go on at once: the Wayland platform's event thread, for one, ends
+// the process itself right after its last word when the compositor breaks the connection.
 struct THeldMessage {
     QtMsgType Type;
-    std::string File, Function, Category;
+    std::optional<std::string> File, Function, Category;  // nothing where the context had none
     int Line;
     QString Message;
 };
 std::mutex HeldMessagesMutex;
 bool HoldingMessages = false;
+std::thread::id StartingThread;
 std::vector<THeldMessage> HeldMessages;
 
 void PassOnHeldMessages() {
@@ -172,12 +224,13 @@ void PassOnHeldMessages() {
     }
     if (!PreviousHandler) return;
     for (const THeldMessage& Held : Messages) {
-        const QMessageLogContext Context(Held.File.c_str(), Held.Line, Held.Function.c_str(), Held.Category.c_str());
+        const auto Text = [](const std::optional<std::string>& Value) { return Value ? Value->c_str() : nullptr; };
+        const QMessageLogContext Context(Text(Held.File), Held.Line, Text(Held.Function), Text(Held.Category));
         PreviousHandler(Held.Type, Context, Held.Message);
     }
 }
 
-std::string OrEmpty(const char* Text) { return Text ? Text : ""; }
+std::optional<std::string> Held(const char* Text) { return Text ? std::optional<std::string>(Text) : std::nullopt; }
 
 // The last resort: the window system's fatal errors end the process with exit code 1 and the
 // start-up error text, instead of an abort. A failed start for want of a display says so, in the
@@ -196,16 +249,22 @@ void HandleQtMessage(QtMsgType Type, const QMessageLogContext& Context, const QS
                 PrintStartupError(Error);
                 _exit(1);
             }
+            // A display is there and the window system still could not start on it: its own words
+            // say why, and the one error line what was tried, never the advice to reinstall.
             PassOnHeldMessages();
+            std::string Tried;
+            for (const std::string& Name : PlatformsToTry()) Tried += (Tried.empty() ? "" : ", ") + Name;
+            PrintStartupError(EDisplayError("The window system could not start on any platform tried: " + Tried));
+            _exit(1);
         }
         PrintStartupError(Exception(Message.toStdString()));
         _exit(1);
     }
     {
         const std::lock_guard Lock(HeldMessagesMutex);
-        if (HoldingMessages) {
+        if (HoldingMessages && std::this_thread::get_id() == StartingThread) {
             HeldMessages.push_back(
-                {Type, OrEmpty(Context.file), OrEmpty(Context.function), OrEmpty(Context.category), Context.line, Message});
+                {Type, Held(Context.file), Held(Context.function), Held(Context.category), Context.line, Message});
             return;
         }
     }
@@ -311,6 +370,7 @@ TRuntime::TRuntime() {
     {
         const std::lock_guard Lock(HeldMessagesMutex);
         HoldingMessages = true;
+        StartingThread = std::this_thread::get_id();
     }
     try {
         FQtApplication = std::make_unique<QApplication>(FArgc, FArgv);

@@ -69,8 +69,11 @@ struct TRun {
     std::string Output;
 };
 
+// The program run with Environment, a list of env's arguments, in place of the desktop session's
+// own kind, which picks the window system's platform when QT_QPA_PLATFORM names none.
 TRun RunProgramWith(const std::string& Environment, const std::string& Prefix = "") {
-    const std::string Command = "env " + Environment + " " + Prefix + " '" BRIGHTCOLOURS_PROGRAM "' 2>&1";
+    const std::string Command =
+        "env -u XDG_SESSION_TYPE -u WAYLAND_SOCKET " + Environment + " " + Prefix + " '" BRIGHTCOLOURS_PROGRAM "' 2>&1";
     FILE* Pipe = popen(Command.c_str(), "r");
     std::string Output;
     char Buffer[256];
@@ -94,6 +97,24 @@ TEST(Startup, WithoutADisplayTheErrorGoesToStandardErrorWithExitCode1) {
          "Application Error: EDisplayError: Cannot open display \":4711\"\n"},
         {"a list of X11 entries, one with arguments", "-u WAYLAND_DISPLAY 'QT_QPA_PLATFORM=xcb:nograb;;Xcb' DISPLAY=:4711",
          "Application Error: EDisplayError: Cannot open display \":4711\"\n"},
+        {"a Wayland display outside the X11 session", "-u QT_QPA_PLATFORM -u DISPLAY WAYLAND_DISPLAY=wayland-0",
+         "Application Error: EDisplayError: There is no display to open: DISPLAY is not set.\n"},
+        {"no compositor at the Wayland display named",
+         "QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=missing XDG_RUNTIME_DIR=/nonexistent",
+         "Application Error: EDisplayError: Cannot connect to the Wayland display \"missing\": there is no socket "
+         "/nonexistent/missing.\n"},
+        {"no compositor at a Wayland display's own path", "QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=/nonexistent/socket",
+         "Application Error: EDisplayError: Cannot connect to the Wayland display \"/nonexistent/socket\": there is no socket "
+         "/nonexistent/socket.\n"},
+        {"Wayland without a runtime folder", "-u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR QT_QPA_PLATFORM=wayland",
+         "Application Error: EDisplayError: Cannot connect to the Wayland display \"wayland-0\": XDG_RUNTIME_DIR is not set.\n"},
+        {"a Wayland session with neither display",
+         "-u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY XDG_SESSION_TYPE=wayland XDG_RUNTIME_DIR=/nonexistent",
+         "Application Error: EDisplayError: No display could be opened: Cannot connect to the Wayland display \"wayland-0\": "
+         "there is no socket /nonexistent/wayland-0; There is no display to open: DISPLAY is not set.\n"},
+        {"a Wayland session on GNOME, which keeps to X11",
+         "-u QT_QPA_PLATFORM -u DISPLAY XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=ubuntu:GNOME XDG_RUNTIME_DIR=/nonexistent",
+         "Application Error: EDisplayError: There is no display to open: DISPLAY is not set.\n"},
     };
     for (const auto& Row : Rows) {
         SCOPED_TRACE(Row.Name);
@@ -144,11 +165,17 @@ TEST(Startup, ScaleSettingsNoScreenCanHaveAreIgnoredWithALineOnStandardError) {
     }
 }
 
+// The window system's own words on why, and one error line that names what was tried; never its
+// advice to reinstall the program.
 TEST(Startup, AWindowSystemThatCannotStartEndsWithExitCode1NotAnAbort) {
     const TRun Run = RunProgramWith("QT_QPA_PLATFORM=nosuchplatform");
     ASSERT_TRUE(WIFEXITED(Run.Status)) << "ended by a signal: " << Run.Output;
     EXPECT_EQ(WEXITSTATUS(Run.Status), 1);
-    EXPECT_NE(Run.Output.find("Application Error: Exception: "), std::string::npos) << Run.Output;
+    EXPECT_NE(Run.Output.find("\"nosuchplatform\""), std::string::npos) << Run.Output;
+    EXPECT_TRUE(Run.Output.ends_with(
+        "Application Error: EDisplayError: The window system could not start on any platform tried: nosuchplatform.\n"))
+        << Run.Output;
+    EXPECT_EQ(Run.Output.find("einstall"), std::string::npos) << Run.Output;
 }
 
 }  // namespace
