@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "ErrorDisplay.h"
 #include "Errors.h"
+#include "qt/BoundedEnd.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -409,12 +410,16 @@ int RunProgram(const std::function<void()>& Program) {
         PrintStartupError(Error);
         return 1;
     }
-    TRuntime Runtime;
+    auto Runtime = std::make_unique<TRuntime>();
+    int ExitCode = 0;
     try {
         Program();
     } catch (const std::exception& Error) {
         ShowErrorBox("Application Error", StartupErrorText(Error));
-        return 1;
+        ExitCode = 1;
     }
-    return 0;
+    // The window is gone with the forms at the start of the run-time's end; the process ends a
+    // few seconds later at the latest, whatever the window system's shut-down waits for.
+    EndWithin(std::chrono::seconds(3), ExitCode, [&Runtime] { Runtime.reset(); });
+    return ExitCode;
 }
