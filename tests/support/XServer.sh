@@ -1,8 +1,8 @@
-# What the tests and benchmarks that need a real X server share; sourced, not run. Gives a scratch
-# folder $work, the list $pids of processes to end, fail, wait_for, start_x_server,
-# start_accessibility_bus, find_main_window and read_client_area to find the program's window,
-# and pixel and pixel_is to read the screen. A script
-# that must undo more on exit defines cleanup_more before sourcing this.
+# What the tests and benchmarks that need a real display share; sourced, not run. Gives a scratch
+# folder $work, the list $pids of processes to end, fail, wait_for, start_session_bus,
+# start_x_server, start_accessibility_bus, find_main_window and read_client_area to find the
+# program's window, and pixel and pixel_is to read the screen. A script that must undo more on
+# exit defines cleanup_more before sourcing this. Wayland.sh adds a Wayland compositor.
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -26,16 +26,22 @@ wait_for() {
   return 1
 }
 
-# Starts Xvfb on a free display with the openbox window manager and a session bus, as a desktop
-# session has them, and points DISPLAY and DBUS_SESSION_BUS_ADDRESS at them; the window system's
-# own settings of the caller's environment are dropped. The screen is XVFB_SCREEN, by default
-# 1024x768x24. Without a bus of its own, each program
-# would start one through dbus-launch, and one start racing another's end can hang.
-start_x_server() {
+# Starts a session bus of the test's own and points DBUS_SESSION_BUS_ADDRESS at it. Without a bus
+# of its own, each program would start one through dbus-launch, and one start racing another's
+# end can hang.
+start_session_bus() {
   dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/bus" 4>"$work/bus.pid" || fail "no session bus"
   pids+=("$(cat "$work/bus.pid")")
   DBUS_SESSION_BUS_ADDRESS=$(cat "$work/bus")
   export DBUS_SESSION_BUS_ADDRESS
+}
+
+# Starts Xvfb on a free display with the openbox window manager and a session bus, as a desktop
+# session has them, and points DISPLAY and DBUS_SESSION_BUS_ADDRESS at them; the window system's
+# own settings of the caller's environment are dropped. The screen is XVFB_SCREEN, by default
+# 1024x768x24.
+start_x_server() {
+  start_session_bus
   Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1024x768x24}" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   pids+=($!)
   wait_for test -s "$work/display" || fail "Xvfb did not start"
