@@ -11,9 +11,11 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
+#include <QStyleOptionFrame>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -25,8 +27,8 @@ TListBoxView::TListBoxView(TListBox& ListBox) : FListBox(ListBox) {
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    setLineWidth(1);
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    FitInsideFrame();
     // The view paints every pixel of its viewport itself, the background in the list's colour.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     verticalScrollBar()->setSingleStep(1);
@@ -110,6 +112,47 @@ void TListBoxView::EnsureVisible(int Row) {
         verticalScrollBar()->setValue(Row);
     else if (Row >= TopIndex() + Rows)
         verticalScrollBar()->setValue(Row - Rows + 1);
+}
+
+namespace {
+// The frame's width in device pixels at a device pixel ratio: as many as the ratio rounds to.
+int FrameEdge(qreal Ratio) { return std::max(1, static_cast<int>(std::lround(Ratio))); }
+}  // namespace
+
+// Keeps the viewport and the scroll bar clear of the frame's device pixels: inside it by the
+// whole logical pixels that cover them. The frame's width is its line width (a plain panel's);
+// what it looks like, the style draws.
+void TListBoxView::FitInsideFrame() {
+    const qreal Ratio = devicePixelRatioF();
+    setLineWidth(static_cast<int>(std::ceil(FrameEdge(Ratio) / Ratio - 1e-9)));
+}
+
+// The sunken frame around the list, drawn by the style in whole pixels of the device, as many
+// as the scale rounds to, from the control's first to its last device pixel on every side: the
+// frame that the style draws in logical pixels would lie between device pixels at 1.25 and 1.5,
+// and end one device pixel short of the control's right and bottom at 1.5 and 2.
+// The viewport and the scroll bar lie in whole logical pixels inside it, so a frame of a fraction
+// of a logical pixel leaves a sliver between it and them, which is filled in the list's colour.
+bool TListBoxView::event(QEvent* Event) {
+    if (Event->type() == QEvent::Show || Event->type() == QEvent::ScreenChangeInternal) FitInsideFrame();
+    if (Event->type() != QEvent::Paint) return QAbstractScrollArea::event(Event);
+    QPainter Painter(this);
+    const qreal Ratio = Painter.device()->devicePixelRatioF();
+    const int Edge = FrameEdge(Ratio);
+    const QRect Device(0, 0, static_cast<int>(std::lround(width() * Ratio)), static_cast<int>(std::lround(height() * Ratio)));
+    Painter.scale(1 / Ratio, 1 / Ratio);
+    Painter.fillRect(Device, ToQColor(FListBox.Color(), palette(), TSurface::Field));
+    QStyleOptionFrame Option;
+    Option.initFrom(this);
+    Option.frameShape = QFrame::StyledPanel;
+    Option.state |= QStyle::State_Sunken;
+    Option.lineWidth = 1;
+    Option.midLineWidth = 0;
+    for (int Line = 0; Line < Edge; ++Line) {
+        Option.rect = Device.adjusted(Line, Line, -Line, -Line);
+        style()->drawPrimitive(QStyle::PE_Frame, &Option, &Painter, this);
+    }
+    return true;
 }
 
 void TListBoxView::paintEvent(QPaintEvent* Event) {

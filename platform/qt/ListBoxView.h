@@ -34,6 +34,8 @@ public:
     void ItemHeightChanged();
 
 protected:
+    bool event(QEvent* Event) override;
+    void FitInsideFrame();
     void paintEvent(QPaintEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
     void mousePressEvent(QMouseEvent* Event) override;

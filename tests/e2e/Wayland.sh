@@ -15,7 +15,8 @@ start_compositor
 start_input "$2"
 mkdir -m 700 "$work/runtime"
 started=$(date +%s%N)
-XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=wayland "$program" >"$work/program.log" 2>&1 &
+# In a UTF-8 locale, as desktop sessions are, so that the window system says nothing of the locale.
+LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=wayland "$program" >"$work/program.log" 2>&1 &
 program_pid=$!
 pids+=("$program_pid")
 wait_for window_geometry "$id" || fail "the window with the app id $id did not appear"

@@ -1,5 +1,5 @@
 // How the controls look under the desktop's theme: the colours they take from its palette, the
-// panel's edge at every scale factor, and the focus mark.
+// panel's edge and the list's frame at every scale factor, and the focus mark.
 
 #include "Gui.h"
 #include "TestForm.h"
@@ -227,6 +227,56 @@ TEST(PanelEdge, IsCrispFlushAndMitredAtEveryScale) {
                               << Seen.name().toStdString() << ", not " << Expected.name().toStdString();
         }
     }
+    EXPECT_EQ(Wrong, 0) << "device pixels off the rule";
+    WidgetOf(Form)->close();
+}
+
+// ---- The list's frame -------------------------------------------------------------------------
+
+// Run at the scale factors 1, 1.25, 1.5 and 2. The list's frame is the style's, laid on whole
+// device pixels: as many as the scale rounds to, on every side from the control's first device
+// pixel to its last, in one colour; right inside it the list's background, and no pixel of the
+// form's face between the two.
+TEST(ListFrame, IsCrispAndFlushAtEveryScale) {
+    TApplicationPalette Theme(DistinctPalette());
+    TTestForm Form(Application, Description("clBtnFace", "clWindowText"));
+    Form.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(Form)));
+    QWidget* View = WidgetOf(*Form.ListBox1);
+    const QImage List = View->grab().toImage();
+
+    const qreal Ratio = List.devicePixelRatio();
+    const int Edge = std::max(1, static_cast<int>(std::lround(Ratio)));
+    const int W = static_cast<int>(std::lround(View->width() * Ratio));
+    const int H = static_cast<int>(std::lround(View->height() * Ratio));
+    ASSERT_EQ(List.size(), QSize(W, H));
+    const QColor Frame = List.pixelColor(0, 0);
+    const QColor Background = QApplication::palette().color(QPalette::Base);
+    const QColor Face = QApplication::palette().color(QPalette::Window);
+    EXPECT_NE(Frame, Background);
+    EXPECT_NE(Frame, Face);
+    int Wrong = 0;
+    const auto Check = [&](int X, int Y, const QColor& Expected) {
+        const QColor Seen = List.pixelColor(X, Y);
+        if (Seen != Expected && ++Wrong <= 8)
+            ADD_FAILURE() << "device pixel " << X << ',' << Y << " of " << W << 'x' << H << " is " << Seen.name().toStdString()
+                          << ", not " << Expected.name().toStdString();
+    };
+    for (int Band = 0; Band < Edge; ++Band) {
+        for (int X = 0; X < W; ++X) {
+            Check(X, Band, Frame);
+            Check(X, H - 1 - Band, Frame);
+        }
+        for (int Y = 0; Y < H; ++Y) {
+            Check(Band, Y, Frame);
+            Check(W - 1 - Band, Y, Frame);
+        }
+    }
+    // Right inside the frame, across the middle of each side (the list is empty: no scroll bar).
+    Check(W / 2, Edge, Background);
+    Check(W / 2, H - 1 - Edge, Background);
+    Check(Edge, H / 2, Background);
+    Check(W - 1 - Edge, H / 2, Background);
     EXPECT_EQ(Wrong, 0) << "device pixels off the rule";
     WidgetOf(Form)->close();
 }
