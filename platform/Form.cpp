@@ -5,18 +5,22 @@
 #include "FormReader.h"
 #include "qt/AccessibleRole.h"
 #include "qt/ColorMap.h"
+#include "qt/FrameExtents.h"
 #include "qt/WidgetOf.h"
 
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
+#include <QMargins>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWidget>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <optional>
 
 // The form's top-level window. It places its outer frame once the window system has drawn one,
 // and tells the form when the user closes it.
@@ -59,6 +63,8 @@ TForm::TForm(TComponent* AOwner) : TControl(AOwner, new TFormView(*this)) {
     InstallAccessibleRole<TFormView, QAccessible::Window>();
     QWidget* Window = WidgetOf(*this);
     Window->setAttribute(Qt::WA_QuitOnClose, false);
+    // Asked now, the window manager's answer is there by the time the form is shown.
+    FFrameExtentsAsked = RequestFrameExtents(*Window);
     Property("Caption", &TForm::SetCaption, ReadString);
     Property("Color", &TForm::SetColor, ReadColor);
     Property("Font.Charset", [this](const TPropertyValue& Value, const TPropertyContext&) {
@@ -216,7 +222,19 @@ void TForm::PlaceFrame() {
 }
 
 void TForm::Show() {
-    WidgetOf(*this)->show();
+    QWidget* Window = WidgetOf(*this);
+    // Where the window manager has said beforehand what frame it will draw, the window is mapped
+    // at the client size that gives its outer size at once; otherwise the size is corrected once
+    // the frame is there. The manager has answered while the form was read, or does so within
+    // a few milliseconds when it answers at all.
+    if (FFrameExtentsAsked && !FFramePlaced && !Window->isVisible())
+        if (const std::optional<QMargins> Frame = ReceiveFrameExtents(*Window, std::chrono::milliseconds(20))) {
+            // The client area inside the frame, the frame at the stored place.
+            const auto Inner = [](int Outer, int FrameSize) { return std::clamp(Outer - FrameSize, 1, MaxSize); };
+            Window->setGeometry(Left() + Frame->left(), Top() + Frame->top(), Inner(Width(), Frame->left() + Frame->right()),
+                                Inner(Height(), Frame->top() + Frame->bottom()));
+        }
+    Window->show();
     FocusFirstControl();
     if (!FFramePlaced) PlaceFrame();
 }

@@ -60,5 +60,6 @@ private:
     std::string FFileName;        // of the description read
     TTextPlace FTextHeightPlace;  // where the description gives TextHeight
     bool FFramePlaced = false;
+    bool FFrameExtentsAsked = false;  // the window manager was asked for the frame of the window
     TControl* FFirstInTabOrder = nullptr;
 };

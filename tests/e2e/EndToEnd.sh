@@ -1,18 +1,29 @@
 #!/usr/bin/env bash
 # The real program in a real X server: Xvfb with a window manager, driven with synthetic X input,
-# the preview panel read back from screenshots. Usage: EndToEnd.sh PROGRAM [SCREENSHOT]
+# the preview panel read back from screenshots. Usage: EndToEnd.sh PROGRAM FIRST_FRAME [SCREENSHOT]
+# FIRST_FRAME is the watcher that tells where the window's frame was when it was mapped;
 # SCREENSHOT receives a picture of the window with the list filled and the second entry selected,
 # the one that the README shows.
 set -euo pipefail
 program=$1
-screenshot=${2:-}
+first_frame=$2
+screenshot=${3:-}
 source "$(dirname "$0")/../support/XServer.sh"
 
 start_x_server
 
+"$first_frame" >"$work/first-frame" 2>"$work/first-frame.log" &
+watcher_pid=$!
+pids+=("$watcher_pid")
+wait_for grep -q ready "$work/first-frame" || fail "the watcher of the first frame did not start"
 "$program" >"$work/program.log" 2>&1 &
 program_pid=$!
 find_main_window
+# The window is mapped at its stored outer size and place at once: the frame that the window
+# manager maps first is the whole window's.
+wait "$watcher_pid" || fail "no mapped frame was seen"
+mapped=$(sed -n 2p "$work/first-frame")
+[ "$mapped" = "696x480+192+114" ] || fail "the window's frame was first mapped as $mapped, not 696x480+192+114"
 wait_for test "$(xdotool getactivewindow)" = "$window" || fail "the window was never activated"
 
 # The client area's origin on the screen, and the frame around it.
