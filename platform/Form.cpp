@@ -12,13 +12,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMargins>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 
@@ -63,8 +67,6 @@ TForm::TForm(TComponent* AOwner) : TControl(AOwner, new TFormView(*this)) {
     InstallAccessibleRole<TFormView, QAccessible::Window>();
     QWidget* Window = WidgetOf(*this);
     Window->setAttribute(Qt::WA_QuitOnClose, false);
-    // Asked now, the window manager's answer is there by the time the form is shown.
-    FFrameExtentsAsked = RequestFrameExtents(*Window);
     Property("Caption", &TForm::SetCaption, ReadString);
     Property("Color", &TForm::SetColor, ReadColor);
     Property("Font.Charset", [this](const TPropertyValue& Value, const TPropertyContext&) {
@@ -161,6 +163,10 @@ void TForm::ReadForm(const TPublished& Published, std::string_view FileName, std
 
 void TForm::Loaded() {
     ScaleToFont();
+    // The window is made once its place and size are known, so that the window system places its
+    // outer frame there; the window manager is asked for the frame at once, and its answer is
+    // mostly there by the time the form is shown.
+    FFrameExtentsAsked = RequestFrameExtents(*WidgetOf(*this));
 
     // The tab chain follows TabOrder among the controls that take the focus.
     std::vector<TControl*> Chain;
@@ -197,10 +203,32 @@ void TForm::ScaleToFont() {
     FTextHeight = Measured;
 }
 
+namespace {
+// Where the outer frame of Size goes when its stored place is Stored: there, unless part of the
+// frame would lie outside the available area of the screen at that place (a stored place meant
+// for another screen, or for another scale); then moved just enough to bring it in, its top-left
+// corner first when the frame is larger than the area.
+QPoint OnScreen(QPoint Stored, QSize Size) {
+    const QScreen* Screen = QGuiApplication::screenAt(Stored);
+    if (!Screen) Screen = QGuiApplication::primaryScreen();
+    if (!Screen) return Stored;
+    const QRect Area = Screen->availableGeometry();
+    const auto Axis = [](int Start, int Length, int AreaStart, int AreaLength) {
+        const std::int64_t AreaEnd = std::int64_t{AreaStart} + AreaLength;
+        std::int64_t Place = Start;
+        if (Place + Length > AreaEnd) Place = AreaEnd - Length;
+        return static_cast<int>(std::max<std::int64_t>(Place, AreaStart));
+    };
+    return {Axis(Stored.x(), Size.width(), Area.x(), Area.width()), Axis(Stored.y(), Size.height(), Area.y(), Area.height())};
+}
+
+QPoint FramePlace(const TForm& Form) { return OnScreen(QPoint(Form.Left(), Form.Top()), QSize(Form.Width(), Form.Height())); }
+}  // namespace
+
 void TForm::UpdateBounds() {
     QWidget* Window = WidgetOf(*this);
     FFramePlaced = false;
-    Window->move(Left(), Top());
+    Window->move(FramePlace(*this));
     Window->resize(Width(), Height());
     if (Window->isVisible()) PlaceFrame();
 }
@@ -218,21 +246,30 @@ void TForm::PlaceFrame() {
         return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{Outer} - FrameSize + ClientSize, 1, MaxSize));
     };
     Window->resize(Inner(Width(), Frame.width(), Client.width()), Inner(Height(), Frame.height(), Client.height()));
-    Window->move(Left(), Top());
+    Window->move(FramePlace(*this));
 }
 
 void TForm::Show() {
     QWidget* Window = WidgetOf(*this);
     // Where the window manager has said beforehand what frame it will draw, the window is mapped
-    // at the client size that gives its outer size at once; otherwise the size is corrected once
-    // the frame is there. The manager has answered while the form was read, or does so within
-    // a few milliseconds when it answers at all.
+    // at the client size that gives its outer size at once, the client area placed inside the
+    // frame's place; otherwise, and where a side of the frame is a fraction of a logical pixel
+    // (the client area can only be placed in whole ones), the size is corrected once the frame
+    // is there. The manager has answered while the form was read, or does so within a few
+    // milliseconds when it answers at all.
     if (FFrameExtentsAsked && !FFramePlaced && !Window->isVisible())
         if (const std::optional<QMargins> Frame = ReceiveFrameExtents(*Window, std::chrono::milliseconds(20))) {
-            // The client area inside the frame, the frame at the stored place.
-            const auto Inner = [](int Outer, int FrameSize) { return std::clamp(Outer - FrameSize, 1, MaxSize); };
-            Window->setGeometry(Left() + Frame->left(), Top() + Frame->top(), Inner(Width(), Frame->left() + Frame->right()),
-                                Inner(Height(), Frame->top() + Frame->bottom()));
+            const qreal Ratio = Window->devicePixelRatioF();
+            const QMargins Logical(
+                static_cast<int>(std::lround(Frame->left() / Ratio)), static_cast<int>(std::lround(Frame->top() / Ratio)),
+                static_cast<int>(std::lround(Frame->right() / Ratio)), static_cast<int>(std::lround(Frame->bottom() / Ratio)));
+            if (Logical * Ratio == *Frame) {
+                const auto Inner = [](int Outer, int FrameSize) { return std::clamp(Outer - FrameSize, 1, MaxSize); };
+                const QPoint Place = FramePlace(*this);
+                Window->setGeometry(Place.x() + Logical.left(), Place.y() + Logical.top(),
+                                    Inner(Width(), Logical.left() + Logical.right()),
+                                    Inner(Height(), Logical.top() + Logical.bottom()));
+            }
         }
     Window->show();
     FocusFirstControl();

@@ -4,5 +4,7 @@
 #include <QtGlobal>
 
 void UseOffscreenPlatformUnlessChosen() {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+    const QByteArray Chosen = qgetenv("QT_QPA_PLATFORM");
+    if (!Chosen.isEmpty() && Chosen != "offscreen") return;
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=" BRIGHTCOLOURS_DESKTOP_SCREEN));
 }
