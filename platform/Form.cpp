@@ -67,6 +67,8 @@ TForm::TForm(TComponent* AOwner) : TControl(AOwner, new TFormView(*this)) {
     InstallAccessibleRole<TFormView, QAccessible::Window>();
     QWidget* Window = WidgetOf(*this);
     Window->setAttribute(Qt::WA_QuitOnClose, false);
+    // Asked now, the window manager has answered by the time the form has been read and is shown.
+    FFrameExtentsAsked = RequestFrameExtents(*Window);
     Property("Caption", &TForm::SetCaption, ReadString);
     Property("Color", &TForm::SetColor, ReadColor);
     Property("Font.Charset", [this](const TPropertyValue& Value, const TPropertyContext&) {
@@ -163,10 +165,6 @@ void TForm::ReadForm(const TPublished& Published, std::string_view FileName, std
 
 void TForm::Loaded() {
     ScaleToFont();
-    // The window is made once its place and size are known, so that the window system places its
-    // outer frame there; the window manager is asked for the frame at once, and its answer is
-    // mostly there by the time the form is shown.
-    FFrameExtentsAsked = RequestFrameExtents(*WidgetOf(*this));
 
     // The tab chain follows TabOrder among the controls that take the focus.
     std::vector<TControl*> Chain;
@@ -253,23 +251,19 @@ void TForm::Show() {
     QWidget* Window = WidgetOf(*this);
     // Where the window manager has said beforehand what frame it will draw, the window is mapped
     // at the client size that gives its outer size at once, the client area placed inside the
-    // frame's place; otherwise, and where a side of the frame is a fraction of a logical pixel
-    // (the client area can only be placed in whole ones), the size is corrected once the frame
-    // is there. The manager has answered while the form was read, or does so within a few
-    // milliseconds when it answers at all.
+    // frame's place (in whole logical pixels: a side of half a logical pixel, as at scale 2,
+    // rounds); otherwise the place and the size are corrected once the frame is there. The
+    // manager has answered while the form was read, or does so within a few milliseconds when
+    // it answers at all.
     if (FFrameExtentsAsked && !FFramePlaced && !Window->isVisible())
         if (const std::optional<QMargins> Frame = ReceiveFrameExtents(*Window, std::chrono::milliseconds(20))) {
             const qreal Ratio = Window->devicePixelRatioF();
-            const QMargins Logical(
-                static_cast<int>(std::lround(Frame->left() / Ratio)), static_cast<int>(std::lround(Frame->top() / Ratio)),
-                static_cast<int>(std::lround(Frame->right() / Ratio)), static_cast<int>(std::lround(Frame->bottom() / Ratio)));
-            if (Logical * Ratio == *Frame) {
-                const auto Inner = [](int Outer, int FrameSize) { return std::clamp(Outer - FrameSize, 1, MaxSize); };
-                const QPoint Place = FramePlace(*this);
-                Window->setGeometry(Place.x() + Logical.left(), Place.y() + Logical.top(),
-                                    Inner(Width(), Logical.left() + Logical.right()),
-                                    Inner(Height(), Logical.top() + Logical.bottom()));
-            }
+            const auto Logical = [Ratio](int Device) { return static_cast<int>(std::lround(Device / Ratio)); };
+            const auto Inner = [](int Outer, int FrameSize) { return std::clamp(Outer - FrameSize, 1, MaxSize); };
+            const QPoint Place = FramePlace(*this);
+            Window->setGeometry(Place.x() + Logical(Frame->left()), Place.y() + Logical(Frame->top()),
+                                Inner(Width(), Logical(Frame->left() + Frame->right())),
+                                Inner(Height(), Logical(Frame->top() + Frame->bottom())));
         }
     Window->show();
     FocusFirstControl();
