@@ -107,7 +107,7 @@ void CheckWaylandDisplay(bool Open) {
     sockaddr_un Address{};
     Address.sun_family = AF_UNIX;
     if (Path.size() >= sizeof Address.sun_path) throw EDisplayError(Cannot + ": its path is too long");
-    struct stat Status {};
+    struct stat Status = {};
     if (stat(Path.c_str(), &Status) != 0 || !S_ISSOCK(Status.st_mode))
         throw EDisplayError(Cannot + ": there is no socket " + Path);
     if (!Open) return;
