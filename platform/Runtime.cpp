@@ -136,8 +136,7 @@ void CheckDisplay(bool Open) {
                 CheckWaylandDisplay(Open);
             return;
         } catch (const EDisplayError& Error) {
-            if (std::find(Failures.begin(), Failures.end(), Error.Message()) == Failures.end())
-                Failures.push_back(Error.Message());
+            if (std::ranges::find(Failures, Error.Message()) == Failures.end()) Failures.push_back(Error.Message());
         }
     }
     if (Failures.size() == 1) throw EDisplayError(Failures.front());

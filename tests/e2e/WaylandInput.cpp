@@ -169,7 +169,7 @@ int main() {
             return Fail("unknown command");
         }
         if (wl_display_roundtrip(Display) < 0) return Fail("the compositor closed the connection");
-        std::cout << "ok" << std::endl;
+        std::cout << "ok\n" << std::flush;
     }
     wl_proxy_marshal_flags(Pointer, PointerDestroy, nullptr, 1, WL_MARSHAL_FLAG_DESTROY);
     wl_proxy_marshal_flags(Keyboard, KeyboardDestroy, nullptr, 1, WL_MARSHAL_FLAG_DESTROY);
