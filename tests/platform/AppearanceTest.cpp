@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -190,6 +191,20 @@ TEST(Colours, APaletteChangeWhileRunningRedrawsEveryControlAndChangesNoStoredCol
     WidgetOf(Form)->close();
 }
 
+// A control drawn in device pixels: the grab, the control's size in device pixels as the scale
+// rounds it (the grab's last pixel is the control's last one, so "flush" is its last row and
+// column), and the width of an edge that lies on whole device pixels, as many as the scale rounds
+// to.
+struct TDeviceGrab {
+    explicit TDeviceGrab(const TControl& Control)
+        : Image(WidgetOf(Control)->grab().toImage()),
+          Edge(std::max(1, static_cast<int>(std::lround(Image.devicePixelRatio())))),
+          W(static_cast<int>(std::lround(WidgetOf(Control)->width() * Image.devicePixelRatio()))),
+          H(static_cast<int>(std::lround(WidgetOf(Control)->height() * Image.devicePixelRatio()))) {}
+    QImage Image;
+    int Edge, W, H;
+};
+
 // ---- The panel's edge -------------------------------------------------------------------------
 
 // Run at the scale factors 1, 1.25, 1.5 and 2. The edge lies on whole device pixels, as many as
@@ -202,15 +217,10 @@ TEST(PanelEdge, IsCrispFlushAndMitredAtEveryScale) {
     Form.Panel1->SetCaption("");
     Form.Show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(Form)));
-    QWidget* View = WidgetOf(*Form.Panel1);
-    const QImage Panel = View->grab().toImage();
-
-    const qreal Ratio = Panel.devicePixelRatio();
-    const int Edge = std::max(1, static_cast<int>(std::lround(Ratio)));
-    const int W = static_cast<int>(std::lround(View->width() * Ratio));
-    const int H = static_cast<int>(std::lround(View->height() * Ratio));
-    // The panel's last device pixel is the grab's last one, so "flush" is its last row and column.
-    ASSERT_EQ(Panel.size(), QSize(W, H));
+    const TDeviceGrab Grab(*Form.Panel1);
+    ASSERT_EQ(Grab.Image.size(), QSize(Grab.W, Grab.H));
+    const QImage& Panel = Grab.Image;
+    const auto [Edge, W, H] = std::tuple(Grab.Edge, Grab.W, Grab.H);
     const QColor Light = QApplication::palette().color(QPalette::Light);
     const QColor Dark = QApplication::palette().color(QPalette::Dark);
     const QColor Face = QApplication::palette().color(QPalette::Window);
@@ -242,14 +252,10 @@ TEST(ListFrame, IsCrispAndFlushAtEveryScale) {
     TTestForm Form(Application, Description("clBtnFace", "clWindowText"));
     Form.Show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(Form)));
-    QWidget* View = WidgetOf(*Form.ListBox1);
-    const QImage List = View->grab().toImage();
-
-    const qreal Ratio = List.devicePixelRatio();
-    const int Edge = std::max(1, static_cast<int>(std::lround(Ratio)));
-    const int W = static_cast<int>(std::lround(View->width() * Ratio));
-    const int H = static_cast<int>(std::lround(View->height() * Ratio));
-    ASSERT_EQ(List.size(), QSize(W, H));
+    const TDeviceGrab Grab(*Form.ListBox1);
+    ASSERT_EQ(Grab.Image.size(), QSize(Grab.W, Grab.H));
+    const QImage& List = Grab.Image;
+    const auto [Edge, W, H] = std::tuple(Grab.Edge, Grab.W, Grab.H);
     const QColor Frame = List.pixelColor(0, 0);
     const QColor Background = QApplication::palette().color(QPalette::Base);
     const QColor Face = QApplication::palette().color(QPalette::Window);
