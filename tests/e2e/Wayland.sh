@@ -16,7 +16,11 @@ start_input "$2"
 mkdir -m 700 "$work/runtime"
 started=$(date +%s%N)
 # In a UTF-8 locale, as desktop sessions are, so that the window system says nothing of the locale.
-LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=wayland "$program" >"$work/program.log" 2>&1 &
+# Under the sanitizers without the leak check: Qt's Wayland platform leaves its protocol objects
+# to the end of the process, some allocated from a plugin that Qt has unloaded by then, which no
+# suppression can name. Leaks of the program's own are looked for in the X11 runs.
+LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=wayland ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+  "$program" >"$work/program.log" 2>&1 &
 program_pid=$!
 pids+=("$program_pid")
 wait_for window_geometry "$id" || fail "the window with the app id $id did not appear"
