@@ -11,7 +11,6 @@
 
 #include <cmath>
 #include <string>
-#include <tuple>
 
 namespace {
 
@@ -220,7 +219,9 @@ TEST(PanelEdge, IsCrispFlushAndMitredAtEveryScale) {
     const TDeviceGrab Grab(*Form.Panel1);
     ASSERT_EQ(Grab.Image.size(), QSize(Grab.W, Grab.H));
     const QImage& Panel = Grab.Image;
-    const auto [Edge, W, H] = std::tuple(Grab.Edge, Grab.W, Grab.H);
+    const int Edge = Grab.Edge;
+    const int W = Grab.W;
+    const int H = Grab.H;
     const QColor Light = QApplication::palette().color(QPalette::Light);
     const QColor Dark = QApplication::palette().color(QPalette::Dark);
     const QColor Face = QApplication::palette().color(QPalette::Window);
@@ -255,7 +256,9 @@ TEST(ListFrame, IsCrispAndFlushAtEveryScale) {
     const TDeviceGrab Grab(*Form.ListBox1);
     ASSERT_EQ(Grab.Image.size(), QSize(Grab.W, Grab.H));
     const QImage& List = Grab.Image;
-    const auto [Edge, W, H] = std::tuple(Grab.Edge, Grab.W, Grab.H);
+    const int Edge = Grab.Edge;
+    const int W = Grab.W;
+    const int H = Grab.H;
     const QColor Frame = List.pixelColor(0, 0);
     const QColor Background = QApplication::palette().color(QPalette::Base);
     const QColor Face = QApplication::palette().color(QPalette::Window);
