@@ -211,6 +211,7 @@ QPoint OnScreen(QPoint Stored, QSize Size) {
     if (!Screen) Screen = QGuiApplication::primaryScreen();
     if (!Screen) return Stored;
     const QRect Area = Screen->availableGeometry();
+    if (Area.isEmpty()) return Stored;  // not known (yet): nothing to bring the frame into
     const auto Axis = [](int Start, int Length, int AreaStart, int AreaLength) {
         const std::int64_t AreaEnd = std::int64_t{AreaStart} + AreaLength;
         std::int64_t Place = Start;
