@@ -2,12 +2,11 @@
 
 #include "qt/AccessibleRole.h"
 #include "qt/ColorMap.h"
+#include "qt/DevicePixels.h"
 #include "qt/WidgetOf.h"
 
 #include <QPainter>
 #include <QWidget>
-
-#include <cmath>
 
 namespace {
 class TPanelView final : public QWidget {
@@ -33,9 +32,10 @@ private:
     // the panel's sides at any scale factor.
     void PaintRaisedEdge(QPainter& Painter, const QPalette& Colors) const {
         const qreal Ratio = Painter.device()->devicePixelRatioF();
-        const int Edge = std::max(1, static_cast<int>(std::lround(Ratio)));
-        const auto W = static_cast<int>(std::lround(width() * Ratio));
-        const auto H = static_cast<int>(std::lround(height() * Ratio));
+        const int Edge = EdgeInDevicePixels(Ratio);
+        const QRect Device = DeviceRect(*this, Ratio);
+        const int W = Device.width();
+        const int H = Device.height();
         Painter.save();
         Painter.scale(1 / Ratio, 1 / Ratio);
         const QColor Light = Colors.color(QPalette::Light);

@@ -44,6 +44,11 @@ void PrintStartupError(const std::exception& Error) {
 
 std::string OrEmpty(const char* Text) { return Text ? Text : ""; }
 
+std::string LowerCase(std::string Text) {
+    for (char& C : Text) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+    return Text;
+}
+
 // The platforms that the window system will try, in its order. QT_QPA_PLATFORM, when it names
 // any, gives them: a list separated by ";", each entry a name in any letter case with arguments
 // after ":". Otherwise the kind of the desktop session decides, as it does for the window system:
@@ -56,17 +61,11 @@ std::vector<std::string> PlatformsToTry() {
     while (!Rest.empty()) {
         const std::string_view Entry = Rest.substr(0, Rest.find(';'));
         Rest.remove_prefix(std::min(Rest.size(), Entry.size() + 1));
-        std::string Name(Entry.substr(0, Entry.find(':')));
-        if (Name.empty()) continue;
-        for (char& C : Name) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
-        Names.push_back(std::move(Name));
+        const std::string_view Name = Entry.substr(0, Entry.find(':'));
+        if (!Name.empty()) Names.push_back(LowerCase(std::string(Name)));
     }
     if (!Names.empty()) return Names;
-    const auto Lower = [](const char* Name) {
-        std::string Value = OrEmpty(std::getenv(Name));
-        for (char& C : Value) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
-        return Value;
-    };
+    const auto Lower = [](const char* Name) { return LowerCase(OrEmpty(std::getenv(Name))); };
     const bool OnGnome = Lower("XDG_CURRENT_DESKTOP").find("gnome") != std::string::npos ||
                          Lower("XDG_SESSION_DESKTOP").find("gnome") != std::string::npos;
     if (OrEmpty(std::getenv("XDG_SESSION_TYPE")) == "wayland" && !OnGnome) return {"wayland", "xcb"};

@@ -2,6 +2,7 @@
 
 #include "ListBox.h"
 #include "qt/ColorMap.h"
+#include "qt/DevicePixels.h"
 #include "qt/ListBoxAccessible.h"
 
 #include <QAccessible>
@@ -114,17 +115,12 @@ void TListBoxView::EnsureVisible(int Row) {
         verticalScrollBar()->setValue(Row - Rows + 1);
 }
 
-namespace {
-// The frame's width in device pixels at a device pixel ratio: as many as the ratio rounds to.
-int FrameEdge(qreal Ratio) { return std::max(1, static_cast<int>(std::lround(Ratio))); }
-}  // namespace
-
 // Keeps the viewport and the scroll bar clear of the frame's device pixels: inside it by the
 // whole logical pixels that cover them. The frame's width is its line width (a plain panel's);
 // what it looks like, the style draws.
 void TListBoxView::FitInsideFrame() {
     const qreal Ratio = devicePixelRatioF();
-    setLineWidth(static_cast<int>(std::ceil(FrameEdge(Ratio) / Ratio - 1e-9)));
+    setLineWidth(static_cast<int>(std::ceil(EdgeInDevicePixels(Ratio) / Ratio - 1e-9)));
 }
 
 // The sunken frame around the list, drawn by the style in whole pixels of the device, as many
@@ -138,8 +134,8 @@ bool TListBoxView::event(QEvent* Event) {
     if (Event->type() != QEvent::Paint) return QAbstractScrollArea::event(Event);
     QPainter Painter(this);
     const qreal Ratio = Painter.device()->devicePixelRatioF();
-    const int Edge = FrameEdge(Ratio);
-    const QRect Device(0, 0, static_cast<int>(std::lround(width() * Ratio)), static_cast<int>(std::lround(height() * Ratio)));
+    const int Edge = EdgeInDevicePixels(Ratio);
+    const QRect Device = DeviceRect(*this, Ratio);
     Painter.scale(1 / Ratio, 1 / Ratio);
     Painter.fillRect(Device, ToQColor(FListBox.Color(), palette(), TSurface::Field));
     QStyleOptionFrame Option;
