@@ -1,11 +1,25 @@
 #include "Errors.h"
 
 namespace {
+std::string Length(std::string_view Text) { return " (" + std::to_string(Text.size()) + " characters)"; }
+}  // namespace
+
+std::string Excerpt(std::string_view Text) {
+    if (Text.size() <= ExcerptLength) return std::string(Text);
+    return std::string(Text.substr(0, ExcerptLength)) + "\u2026" + Length(Text);
+}
+
+std::string Quoted(std::string_view Text) {
+    if (Text.size() <= ExcerptLength) return "'" + std::string(Text) + "'";
+    return "'" + std::string(Text.substr(0, ExcerptLength)) + "\u2026'" + Length(Text);
+}
+
+namespace {
 std::string ReadErrorMessage(const std::string& File, TTextPlace Place, const std::string& Object, const std::string& Property,
                              const std::string& Problem) {
     std::string Message;
     if (!File.empty()) Message = File + ":" + std::to_string(Place.Line) + ":" + std::to_string(Place.Column) + ": ";
-    if (!Object.empty()) Message += Property.empty() ? Object + ": " : Object + "." + Property + ": ";
+    if (!Object.empty()) Message += Property.empty() ? Excerpt(Object) + ": " : Excerpt(Object) + "." + Excerpt(Property) + ": ";
     return Message + Problem;
 }
 }  // namespace

@@ -6,6 +6,7 @@
 #include "Exception.h"
 
 #include <string>
+#include <string_view>
 
 // A control cannot take more: no room left, or no memory for it.
 class EOutOfResources : public Exception {
@@ -25,6 +26,14 @@ class EPropertyError : public Exception {
 public:
     using Exception::Exception;
 };
+
+// Text that a message quotes, as it quotes it: whole when it is at most 64 bytes long; otherwise
+// its first 64 bytes, "…" and its length. A message that held a
+// token of megabytes would take minutes to lay out in a box, and nobody reads it.
+inline constexpr std::size_t ExcerptLength = 64;
+std::string Excerpt(std::string_view Text);
+// The excerpt in single quotes: 'clNoSuchColour'.
+std::string Quoted(std::string_view Text);
 
 // A place in a text: its line and its column, both counted from 1.
 struct TTextPlace {

@@ -103,7 +103,7 @@ TForm::TForm(TComponent* AOwner) : TControl(AOwner, new TFormView(*this)) {
             else if (Style == "fsStrikeOut")
                 Font.StrikeOut = true;
             else
-                throw EPropertyError("unknown font style '" + Style + "'");
+                throw EPropertyError("unknown font style " + Quoted(Style));
         }
         FFont = Font;
         ApplyFont();

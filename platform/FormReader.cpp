@@ -12,6 +12,10 @@
 
 namespace {
 
+// The longest name of an object, a class, a property or a value: longer than any that a designer
+// gives, short enough for every message that names one.
+constexpr std::size_t MaxNameLength = 255;
+
 class TParser final : public TPropertyContext {
 public:
     TParser(TForm& Form, const TPublished& Published, std::string_view FileName, std::string_view Text)
@@ -25,7 +29,7 @@ public:
         Expect(':');
         const auto [ClassName, ClassPlace] = ReadName();
         if (ClassName != FPublished.ClassName())
-            Fail(ClassPlace, Name, "", "class '" + ClassName + "' is not " + FPublished.ClassName());
+            Fail(ClassPlace, Name, "", "class " + Quoted(ClassName) + " is not " + FPublished.ClassName());
         FForm.SetName(Name);
         const TTextPlace End = ReadBody(FForm, Name);
         SkipBlanks();
@@ -40,7 +44,7 @@ public:
 
     TNotifyEvent Handler(std::string_view Name) const override {
         TNotifyEvent Event = FPublished.Handler(FForm, Name);
-        if (!Event) throw EPropertyError("unknown handler '" + std::string(Name) + "'");
+        if (!Event) throw EPropertyError("unknown handler " + Quoted(Name));
         return Event;
     }
 
@@ -77,7 +81,7 @@ private:
         Expect(':');
         const auto [ClassName, ClassPlace] = ReadName();
         const TControlFactory Create = FindControlClass(ClassName);
-        if (!Create) Fail(ClassPlace, Name, "", "unknown class '" + ClassName + "'");
+        if (!Create) Fail(ClassPlace, Name, "", "unknown class " + Quoted(ClassName));
         if (!FNames.insert(Name).second) Fail(NamePlace, Name, "", "a second object of this name");
         TControl* Control = Create(&FForm);
         Control->SetName(Name);
@@ -149,14 +153,19 @@ private:
         return Negative ? -static_cast<std::int64_t>(Magnitude) : static_cast<std::int64_t>(Magnitude);
     }
 
-    // A name, with dots between its parts ("Font.Height").
+    // A name, with dots between its parts ("Font.Height"), of at most MaxNameLength characters.
     std::pair<std::string, TTextPlace> ReadName() {
         SkipBlanks();
         const TTextPlace Start = FPlace;
         std::string Name;
         for (;;) {
             if (!IsNameStart(Peek())) Fail(FPlace, (Name.empty() ? "expected a name" : "expected a name after '.'") + Found());
-            while (FAt < FText.size() && (IsNameStart(Peek()) || IsDigit(Peek()))) Name += Next();
+            while (FAt < FText.size() && (IsNameStart(Peek()) || IsDigit(Peek()))) {
+                Name += Next();
+                if (Name.size() > MaxNameLength)
+                    Fail(Start, "a name longer than " + std::to_string(MaxNameLength) + " characters: '" +
+                                    Name.substr(0, ExcerptLength) + "\u2026'");
+            }
             if (Peek() != '.') return {Name, Start};
             Name += Next();
         }
@@ -164,7 +173,7 @@ private:
 
     void ExpectWord(std::string_view Word) {
         const auto [Found, Place] = ReadName();
-        if (Found != Word) Fail(Place, "expected '" + std::string(Word) + "', found '" + Found + "'");
+        if (Found != Word) Fail(Place, "expected '" + std::string(Word) + "', found " + Quoted(Found));
     }
 
     void Expect(char C) {

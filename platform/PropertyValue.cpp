@@ -35,6 +35,9 @@ int ReadInteger(const TPropertyValue& Value) {
 
 std::string ReadString(const TPropertyValue& Value) {
     if (Value.Kind != TPropertyValue::TKind::String) RaiseExpected("a string", Value);
+    if (Value.Text.size() > MaxTextLength)
+        throw EPropertyError("a text of " + std::to_string(Value.Text.size()) + " bytes, longer than the " +
+                             std::to_string(MaxTextLength) + " that it may have");
     return Value.Text;
 }
 
@@ -42,7 +45,7 @@ bool ReadBoolean(const TPropertyValue& Value) {
     if (Value.Kind == TPropertyValue::TKind::Identifier) {
         if (Value.Text == "True") return true;
         if (Value.Text == "False") return false;
-        throw EPropertyError("expected True or False, found '" + Value.Text + "'");
+        throw EPropertyError("expected True or False, found " + Quoted(Value.Text));
     }
     RaiseExpected("True or False", Value);
 }
@@ -60,5 +63,5 @@ std::int32_t ReadColor(const TPropertyValue& Value) {
     }
     if (Value.Kind != TPropertyValue::TKind::Identifier) RaiseExpected("a colour", Value);
     if (const auto Color = FindIdentColor(Value.Text)) return *Color;
-    throw EPropertyError("unknown colour '" + Value.Text + "'");
+    throw EPropertyError("unknown colour " + Quoted(Value.Text));
 }

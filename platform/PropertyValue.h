@@ -5,6 +5,7 @@
 #include "Errors.h"
 #include "Object.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -35,6 +36,10 @@ protected:
 // Takes a value into a property; raises EPropertyError for a value that the property cannot use.
 using TPropertySetter = std::function<void(const TPropertyValue&, const TPropertyContext&)>;
 
+// The longest text of a string property (a caption, a font's name): more than any window, button or
+// panel shows, and short enough that each paint of it and each message that quotes it stay quick.
+inline constexpr std::size_t MaxTextLength = 1024;
+
 // Value when it lies in Min to Max; raises EPropertyError "<Value> lies outside the range <Min>
 // to <Max>" otherwise.
 int CheckRange(std::int64_t Value, int Min, int Max);
@@ -46,7 +51,7 @@ template <int Min, int Max>
 int ReadIntegerIn(const TPropertyValue& Value) {
     return CheckRange(ReadInteger(Value), Min, Max);
 }
-std::string ReadString(const TPropertyValue& Value);
+std::string ReadString(const TPropertyValue& Value);  // of at most MaxTextLength bytes
 bool ReadBoolean(const TPropertyValue& Value);
 // An identifier; Expected says what it stands for in the error, such as "a handler name".
 std::string ReadIdentifier(const TPropertyValue& Value, const char* Expected);

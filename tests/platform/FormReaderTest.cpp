@@ -234,6 +234,47 @@ TEST(FormReader, AValueOutsideItsRangeIsAReadErrorNamingPlaceAndRange) {
     }
 }
 
+// A token of megabytes is refused at its first characters beyond its range, and a message quotes
+// only its beginning: laying out a message of megabytes in a box takes minutes.
+TEST(FormReader, TextsAndNamesHaveALengthRangeAndMessagesQuoteTheirBeginningOnly) {
+    const std::string Ten = std::string(10 << 20, 'a');
+    const std::string Beginning = std::string(62, 'a');
+    const struct {
+        const char* Name;
+        std::string Object, Line, Property;  // the property when the fault is its value's
+        std::string Problem;
+        int Column;  // of the fault, on the value's line
+    } Rows[] = {
+        {"a caption of 10 MB", "Panel1", "Caption = '" + Ten + "'", "Caption",
+         "a text of 10485760 bytes, longer than the 1024 that it may have", 15},
+        {"a font name of 10 MB", "Form1", "Font.Name = '" + Ten + "'", "Font.Name",
+         "a text of 10485760 bytes, longer than the 1024 that it may have", 17},
+        {"a colour name of 10 MB", "Form1", "Color = cl" + Ten, "", "a name longer than 255 characters: 'cl" + Beginning + "\u2026'", 13},
+        {"a property name of 1 MB", "Panel1", "P" + std::string(1 << 20, 'p') + " = 1", "",
+         "a name longer than 255 characters: 'P" + std::string(63, 'p') + "\u2026'", 5},
+        {"an unknown property of the longest name", "Panel1", std::string(255, 'P') + " = 1", std::string(255, 'P'),
+         "unknown property", 5},
+    };
+    for (const auto& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        const auto [Description, ValuePlace] = WithLine(Row.Object, Row.Line);
+        const std::optional<EReadError> Error = ReadError(Description);
+        ASSERT_TRUE(Error.has_value());
+        EXPECT_EQ(Error->Problem(), Row.Problem);
+        EXPECT_EQ(Error->Place(), (TTextPlace{ValuePlace.Line, Row.Column}));
+        EXPECT_LT(Error->Message().size(), 200U) << Error->Message().substr(0, 400);
+        if (!Row.Property.empty()) {
+            EXPECT_EQ(Error->Property(), Row.Property);
+        }
+    }
+}
+
+TEST(FormReader, ATextAtTheEndOfItsRangeIsRead) {
+    const auto [Description, Place] = WithLine("Panel1", "Caption = '" + std::string(1024, 'c') + "'");
+    TTestForm Form(Application, Description);
+    EXPECT_EQ(Form.Panel1->Caption(), std::string(1024, 'c'));
+}
+
 TEST(FormReader, ValuesAtTheEndsOfTheirRangesAreRead) {
     TTestForm Form(Application, WithEveryControl("object Form1: TTestForm\n"
                                                  "  object Panel1: TPanel\n"
