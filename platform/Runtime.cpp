@@ -42,6 +42,12 @@ void PrintStartupError(const std::exception& Error) {
     std::fflush(stderr);
 }
 
+// A line on standard error about something that the program goes on without.
+void PrintWarning(const std::string& Text) {
+    std::fprintf(stderr, "%s: warning: %s\n", ProcessName, Text.c_str());
+    std::fflush(stderr);
+}
+
 std::string OrEmpty(const char* Text) { return Text ? Text : ""; }
 
 std::string LowerCase(std::string Text) {
@@ -191,7 +197,7 @@ void IgnoreImpossibleScaleSettings() {
     for (const TScaleSetting& Setting : ScaleSettings) {
         const char* Value = std::getenv(Setting.Variable);
         if (!Value || !*Value || ScaleSettingIsPossible(Value, Setting.Min, Setting.Max)) continue;
-        PrintStartupError(EDisplayError(std::string(Setting.Variable) + "=" + Value + " is ignored: " + Setting.Range));
+        PrintWarning(std::string(Setting.Variable) + "=" + Value + " is ignored: " + Setting.Range + ".");
         unsetenv(Setting.Variable);
     }
 }
@@ -336,6 +342,7 @@ QIcon ProgramIcon() {
 }  // namespace
 
 TRuntime::TRuntime() {
+    std::ranges::copy(ProcessName, FArgv0);
     PreviousHandler = qInstallMessageHandler(HandleQtMessage);
     // The fonts are the largest part of start-up that needs no main thread, so a helper does it
     // while the main thread connects to the display and builds the window:

@@ -5,6 +5,10 @@
 
 class QApplication;
 
+// The name of the program's process, as the window system and its messages on standard error
+// name it.
+inline constexpr char ProcessName[] = "brightcolours";
+
 // The run-time's start-up and shut-down: the window system's application, the program's icon and
 // the application object, created in that order and destroyed in the reverse one.
 class TRuntime {
@@ -16,7 +20,7 @@ public:
 
 private:
     int FArgc = 1;
-    char FArgv0[16] = "brightcolours";
+    char FArgv0[sizeof ProcessName];
     char* FArgv[2] = {FArgv0, nullptr};
     std::unique_ptr<QApplication> FQtApplication;
 };

@@ -138,7 +138,7 @@ TEST(Startup, AFallBackAfterTheX11PlatformIsLeftToTheWindowSystem) {
     EXPECT_NE(Run.Output.find("could not connect to display :4711"), std::string::npos) << Run.Output;
 }
 
-TEST(Startup, ScaleSettingsNoScreenCanHaveAreIgnoredWithALineOnStandardError) {
+TEST(Startup, ScaleSettingsNoScreenCanHaveAreIgnoredWithAWarningOnStandardError) {
     const struct {
         const char* Setting;
         const char* Said;  // nothing for a setting that a screen can have
@@ -157,11 +157,13 @@ TEST(Startup, ScaleSettingsNoScreenCanHaveAreIgnoredWithALineOnStandardError) {
         const TRun Run = RunProgramWith(std::string("QT_QPA_PLATFORM=offscreen ") + Row.Setting, "timeout 2");
         ASSERT_TRUE(WIFEXITED(Run.Status)) << Run.Output;
         EXPECT_EQ(WEXITSTATUS(Run.Status), StillRunning) << Run.Output;
-        const std::string Line = std::string("Application Error: EDisplayError: ") + Row.Said + "\n";
+        // A notice of what the program goes on without, never worded as an error that ended it.
+        const std::string Line = std::string("brightcolours: warning: ") + Row.Said + "\n";
         if (*Row.Said)
             EXPECT_NE(Run.Output.find(Line), std::string::npos) << Run.Output;
         else
-            EXPECT_EQ(Run.Output.find("Application Error"), std::string::npos) << Run.Output;
+            EXPECT_EQ(Run.Output.find("warning"), std::string::npos) << Run.Output;
+        EXPECT_EQ(Run.Output.find("Application Error"), std::string::npos) << Run.Output;
     }
 }
 
