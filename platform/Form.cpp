@@ -6,6 +6,7 @@
 #include "qt/AccessibleRole.h"
 #include "qt/ColorMap.h"
 #include "qt/FrameExtents.h"
+#include "qt/WindowGone.h"
 #include "qt/WidgetOf.h"
 
 #include <QCloseEvent>
@@ -30,7 +31,10 @@
 // and tells the form when the user closes it.
 class TFormView final : public QWidget {
 public:
-    explicit TFormView(TForm& Form) : FForm(Form) {}
+    explicit TFormView(TForm& Form) : FForm(Form) {
+        // A window that another client destroys ends the program as a close by the user does.
+        WhenDestroyedFromOutside(*this, [this] { EndIfMain(); });
+    }
 
 protected:
     // The face is drawn in the form's colour, resolved against the palette at each paint.
@@ -54,10 +58,14 @@ protected:
 
     void closeEvent(QCloseEvent* Event) override {
         Event->accept();
-        if (Application && Application->MainForm() == &FForm) Application->Terminate();
+        EndIfMain();
     }
 
 private:
+    void EndIfMain() {
+        if (Application && Application->MainForm() == &FForm) Application->Terminate();
+    }
+
     TForm& FForm;
 };
 
