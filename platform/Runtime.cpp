@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "ErrorDisplay.h"
 #include "Errors.h"
+#include "ProcessLimits.h"
 #include "qt/BoundedEnd.h"
 
 #include <QApplication>
@@ -410,6 +411,7 @@ TRuntime::~TRuntime() {
 int RunProgram(const std::function<void()>& Program) {
     IgnoreImpossibleScaleSettings();
     try {
+        MakeRoomForFileDescriptors();
         CheckDisplay(false);
     } catch (const std::exception& Error) {
         PrintStartupError(Error);

@@ -8,21 +8,22 @@ source "$(dirname "$0")/../support/XServer.sh"
 
 start_x_server
 
-# Ends the program PID if it is still running after SECONDS; gives its exit code, or "running".
+# Sets $status to the exit code of the program PID once it has ended, or to "running" (and ends
+# it) when it still runs after SECONDS.
 status_within() {
-  local pid=$1 seconds=$2 status=0
+  local pid=$1 seconds=$2
   for _ in $(seq $((seconds * 10))); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
+  status=0
   if kill -0 "$pid" 2>/dev/null; then
     kill -KILL "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
-    echo running
+    status=running
     return
   fi
   wait "$pid" || status=$?
-  echo "$status"
 }
 
 # The window destroyed by another client of the display, as xdotool's windowclose or a session
@@ -42,6 +43,29 @@ pid=$!
 pids+=("$pid")
 find_main_window
 destroy_window "$window"
-status=$(status_within "$pid" 5)
+status_within "$pid" 5
 [ "$status" = 0 ] || fail "the window destroyed from outside: the program ended with '$status', not 0 within 5 s"
 echo "window destroyed from outside: exit code 0"
+
+# Few file descriptors. Limits that leave too few even when the program raises its soft limit to
+# the hard one end the start in one line with exit code 1, before the window system starts (it
+# crashed or froze); a low soft limit under a high hard one is raised, and the window works.
+for limit in $(seq 5 16); do
+  status=0
+  output=$(timeout 10 bash -c "ulimit -n $limit; exec \"\$0\"" "$program" 2>&1) || status=$?
+  [ "$status" = 1 ] || fail "ulimit -n $limit: exit code $status, not 1: $output"
+  [[ $output == "Application Error: EOutOfResources: Too few file descriptors: "*" (ulimit -n)." ]] \
+    || fail "ulimit -n $limit: not the one line on descriptors: $output"
+done
+echo "ulimit -n 5 to 16: one line, exit code 1"
+bash -c 'ulimit -Hn 4096; ulimit -Sn 16; exec "$0"' "$program" >"$work/soft-limit.log" 2>&1 &
+pid=$!
+pids+=("$pid")
+find_main_window "the program under a soft limit of 16"
+for _ in 1 2 3; do xdotool key --window "$window" Return Down; sleep 0.3; done
+kill -0 "$pid" 2>/dev/null || fail "under a soft limit of 16 the program ended after Return"
+xdotool search --name '^Form1$' >/dev/null || fail "under a soft limit of 16 the window is gone"
+wmctrl -c Form1
+status_within "$pid" 5
+[ "$status" = 0 ] || fail "under a soft limit of 16 the program ended with '$status', not 0"
+echo "soft limit 16 under a hard limit of 4096: the window works, exit code 0"
