@@ -1,10 +1,11 @@
 #include "Runtime.h"
 
 #include "Application.h"
+#include "Bounded.h"
 #include "ErrorDisplay.h"
 #include "Errors.h"
 #include "ProcessLimits.h"
-#include "qt/BoundedEnd.h"
+#include "SilentBuses.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -123,6 +124,27 @@ void CheckWaylandDisplay(bool Open) {
     if (Socket >= 0) close(Socket);
     if (!Connected) throw EDisplayError(Cannot + ": nothing answers at " + Path);
 }
+
+// The displays that the window system tries, as their settings name them: "DISPLAY=:0".
+std::string DisplaysTried() {
+    std::string Tried;
+    const auto Add = [&Tried](const char* Variable) {
+        const std::string Entry = std::string(Variable) + "=" + OrEmpty(std::getenv(Variable));
+        if (Tried.find(Entry) == std::string::npos) Tried += (Tried.empty() ? "" : ", ") + Entry;
+    };
+    for (const std::string& Name : PlatformsToTry()) {
+        if (Name == "xcb")
+            Add("DISPLAY");
+        else if (Name.starts_with("wayland"))
+            Add(OrEmpty(std::getenv("WAYLAND_SOCKET")).empty() ? "WAYLAND_DISPLAY" : "WAYLAND_SOCKET");
+    }
+    return Tried.empty() ? "no display named" : Tried;
+}
+
+// How long the window system may take to start: a display whose socket takes the connection and
+// never answers would hold the start for ever, in the X11 library's or the Wayland library's wait
+// for the server's first words.
+constexpr std::chrono::seconds StartLimit(5);
 
 // Checks that the window system will find a display: raises EDisplayError when it cannot. The
 // X11 and Wayland platforms are checked as the window system tries them, in the order of the
@@ -380,7 +402,13 @@ TRuntime::TRuntime() {
         StartingThread = std::this_thread::get_id();
     }
     try {
-        FQtApplication = std::make_unique<QApplication>(FArgc, FArgv);
+        RunWithin(
+            StartLimit, [this] { FQtApplication = std::make_unique<QApplication>(FArgc, FArgv); },
+            [] {
+                PrintStartupError(EDisplayError("No display answered within " + std::to_string(StartLimit.count()) +
+                                                " s: " + DisplaysTried()));
+                _exit(1);
+            });
     } catch (...) {
         PassOnHeldMessages();
         WindowSystemStarted.set_value();
@@ -413,6 +441,7 @@ int RunProgram(const std::function<void()>& Program) {
     try {
         MakeRoomForFileDescriptors();
         CheckDisplay(false);
+        GiveUpSilentBuses();
     } catch (const std::exception& Error) {
         PrintStartupError(Error);
         return 1;

@@ -69,3 +69,44 @@ wmctrl -c Form1
 status_within "$pid" 5
 [ "$status" = 0 ] || fail "under a soft limit of 16 the program ended with '$status', not 0"
 echo "soft limit 16 under a hard limit of 4096: the window works, exit code 0"
+
+# Peers that take the connection and never answer: a session bus, an accessibility bus and an X
+# server, each a socket of its own here. Without a bound each held the start for ever.
+silent_peer() {
+  python3 -c '
+import socket, sys
+server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+server.bind(sys.argv[1])
+server.listen(64)
+held = []
+while True:
+    held.append(server.accept()[0])
+' "$1" &
+  pids+=($!)
+  wait_for test -S "$1" || fail "the silent peer at $1 did not start"
+}
+silent_peer "$work/silent-bus"
+for variable in DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS; do
+  env "$variable=unix:path=$work/silent-bus" "$program" >"$work/$variable.log" 2>&1 &
+  pid=$!
+  pids+=("$pid")
+  started=$SECONDS
+  for _ in $(seq 50); do xdotool search --onlyvisible --name '^Form1$' >/dev/null 2>&1 && break; sleep 0.1; done
+  xdotool search --onlyvisible --name '^Form1$' >/dev/null 2>&1 || fail "$variable silent: no window within 5 s"
+  wmctrl -c Form1
+  status_within "$pid" 5
+  [ "$status" = 0 ] || fail "$variable silent: the program ended with '$status', not 0"
+  grep -q "^brightcolours: warning: the .* bus at unix:path=$work/silent-bus does not answer; the program starts without it" \
+    "$work/$variable.log" || fail "$variable silent: no warning line"
+  echo "$variable silent: the window after $((SECONDS - started)) s without the bus, a warning, exit code 0"
+done
+display=99
+while [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
+silent_peer "/tmp/.X11-unix/X$display"
+cleanup_more() { rm -f "/tmp/.X11-unix/X$display"; }
+status=0
+output=$(DISPLAY=":$display" timeout 20 "$program" 2>&1) || status=$?
+[ "$status" = 1 ] || fail "a silent X server: exit code $status, not 1: $output"
+[ "$output" = "Application Error: EDisplayError: No display answered within 5 s: DISPLAY=:$display." ] \
+  || fail "a silent X server: not the one line: $output"
+echo "a silent X server: one line, exit code 1"

@@ -1,0 +1,41 @@
+#include "Bounded.h"
+
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
+void RunWithin(std::chrono::milliseconds Limit, const std::function<void()>& Work, const std::function<void()>& Late) {
+    std::mutex Mutex;
+    std::condition_variable Ended;
+    bool Done = false;
+    std::thread Watch([&] {
+        std::unique_lock Lock(Mutex);
+        if (!Ended.wait_for(Lock, Limit, [&] { return Done; })) Late();
+    });
+    // Work's exception, if it raises one, goes on to the caller once the watch has ended.
+    struct TEnd {
+        std::mutex& Mutex;
+        std::condition_variable& Ended;
+        bool& Done;
+        std::thread& Watch;
+        ~TEnd() {
+            {
+                const std::lock_guard Lock(Mutex);
+                Done = true;
+            }
+            Ended.notify_one();
+            Watch.join();
+        }
+    } End{Mutex, Ended, Done, Watch};
+    Work();
+}
+
+void EndWithin(std::chrono::milliseconds Limit, int ExitCode, const std::function<void()>& End) {
+    RunWithin(Limit, End, [ExitCode] {
+        // What the program wrote is kept; nothing else of the process is worth waiting for.
+        std::fflush(nullptr);
+        _exit(ExitCode);
+    });
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+// Work of the window system that may wait for ever on a peer, run under a time limit.
+
+// Runs Work on the calling thread; when it has not returned within Limit, runs Late on a thread
+// of its own. Late must end the process: Work still holds the calling thread.
+void RunWithin(std::chrono::milliseconds Limit, const std::function<void()>& Work, const std::function<void()>& Late);
+
+// Runs End, the last work of the process, and ends the process with ExitCode when End has not
+// returned within Limit, so that a closed program always ends. The window system's own shut-down
+// can wait for ever: Qt 6.4's Wayland platform, now and then, waits in its display's destructor
+// for its event thread, which waits in libwayland for a read that the main thread had prepared
+// and will never make (seen in about 1 of 100 closes, and in a plain Qt window as well).
+void EndWithin(std::chrono::milliseconds Limit, int ExitCode, const std::function<void()>& End);
