@@ -6,6 +6,7 @@
 #include "Errors.h"
 #include "ProcessLimits.h"
 #include "SilentBuses.h"
+#include "qt/PaintingThreads.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -383,6 +384,8 @@ TRuntime::TRuntime() {
     // QDBusConnection hands out its shared connections under a mutex and opens them in its own
     // thread, for callers of any thread; the main thread waits on that mutex only while the
     // connection is being made.
+    // - Then it makes the threads of Qt's painting, which stay for the process's life (see
+    //   KeepPaintingThreads); the pool hands out its threads under a mutex, to any thread.
     // The helpers touch nothing else, and FinishStartup joins them before the message loop runs.
     std::promise<void> WindowSystemStarted;
     std::shared_future<void> Started = WindowSystemStarted.get_future().share();
@@ -390,6 +393,7 @@ TRuntime::TRuntime() {
         FcInit();
         Started.wait();
         (void)QFontDatabase::families();
+        KeepPaintingThreads();
     });
     if (OpensSessionBusAtStart())
         StartupBus = StartHelper("startup bus", [Started] {

@@ -110,3 +110,30 @@ output=$(DISPLAY=":$display" timeout 20 "$program" 2>&1) || status=$?
 [ "$output" = "Application Error: EDisplayError: No display answered within 5 s: DISPLAY=:$display." ] \
   || fail "a silent X server: not the one line: $output"
 echo "a silent X server: one line, exit code 1"
+
+# Memory that runs out once the window is up: no new thread can be made. Qt's painting splits
+# large fills among threads that its pool ends after 30 s idle and makes again at the next large
+# paint; a refused thread froze the paint for good. The limit of the process's address space is
+# set from outside to a little above what it uses, then, after the pool's idle time, a large
+# repaint must come through and a close end the program. Not under the sanitizers, whose own
+# allocator needs address space that such a limit takes away.
+if ldd "$program" | grep -q 'libasan\|libtsan'; then
+  echo "memory that runs out: skipped under the sanitizers"
+else
+  "$program" >"$work/memory.log" 2>&1 &
+  pid=$!
+  pids+=("$pid")
+  find_main_window "the program whose memory runs out"
+  xdotool key --window "$window" Return
+  sleep 0.5
+  used=$(awk '/^VmSize/ { print $2 }' "/proc/$pid/status")
+  prlimit --pid "$pid" --as=$(((used + 4096) * 1024)) || fail "could not limit the program's memory"
+  sleep 31
+  xdotool windowsize "$window" 900 700
+  xdotool key --window "$window" End
+  sleep 1
+  wmctrl -c Form1
+  status_within "$pid" 10
+  [ "$status" = 0 ] || fail "memory that runs out: the program ended with '$status', not 0 (frozen in a paint?)"
+  echo "memory that runs out: a large repaint after 31 s and a close, exit code 0"
+fi
