@@ -50,14 +50,18 @@ echo "window destroyed from outside: exit code 0"
 # Few file descriptors. Limits that leave too few even when the program raises its soft limit to
 # the hard one end the start in one line with exit code 1, before the window system starts (it
 # crashed or froze); a low soft limit under a high hard one is raised, and the window works.
-for limit in $(seq 5 16); do
+# The sanitizers' run-time holds descriptors of its own and needs a pipe to check memory, so
+# under them the lowest limits are theirs, not the program's.
+lowest=5
+if ldd "$program" | grep -q 'libasan\|libubsan'; then lowest=8; fi
+for limit in $(seq "$lowest" 16); do
   status=0
   output=$(timeout 10 bash -c "ulimit -n $limit; exec \"\$0\"" "$program" 2>&1) || status=$?
   [ "$status" = 1 ] || fail "ulimit -n $limit: exit code $status, not 1: $output"
   [[ $output == "Application Error: EOutOfResources: Too few file descriptors: "*" (ulimit -n)." ]] \
     || fail "ulimit -n $limit: not the one line on descriptors: $output"
 done
-echo "ulimit -n 5 to 16: one line, exit code 1"
+echo "ulimit -n $lowest to 16: one line, exit code 1"
 bash -c 'ulimit -Hn 4096; ulimit -Sn 16; exec "$0"' "$program" >"$work/soft-limit.log" 2>&1 &
 pid=$!
 pids+=("$pid")
@@ -117,7 +121,7 @@ echo "a silent X server: one line, exit code 1"
 # set from outside to a little above what it uses, then, after the pool's idle time, a large
 # repaint must come through and a close end the program. Not under the sanitizers, whose own
 # allocator needs address space that such a limit takes away.
-if ldd "$program" | grep -q 'libasan\|libtsan'; then
+if ldd "$program" | grep -q 'libasan'; then
   echo "memory that runs out: skipped under the sanitizers"
 else
   "$program" >"$work/memory.log" 2>&1 &
