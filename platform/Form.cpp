@@ -6,8 +6,8 @@
 #include "qt/AccessibleRole.h"
 #include "qt/ColorMap.h"
 #include "qt/FrameExtents.h"
-#include "qt/WindowGone.h"
 #include "qt/WidgetOf.h"
+#include "qt/WindowGone.h"
 
 #include <QCloseEvent>
 #include <QDir>

@@ -409,8 +409,8 @@ TRuntime::TRuntime() {
         RunWithin(
             StartLimit, [this] { FQtApplication = std::make_unique<QApplication>(FArgc, FArgv); },
             [] {
-                PrintStartupError(EDisplayError("No display answered within " + std::to_string(StartLimit.count()) +
-                                                " s: " + DisplaysTried()));
+                PrintStartupError(
+                    EDisplayError("No display answered within " + std::to_string(StartLimit.count()) + " s: " + DisplaysTried()));
                 _exit(1);
             });
     } catch (...) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,7 +27,12 @@ std::optional<std::string> Unescaped(std::string_view Value) {
             continue;
         }
         if (I + 2 >= Value.size()) return std::nullopt;
-        const auto Digit = [](char C) { return C >= '0' && C <= '9' ? C - '0' : (C | 0x20) >= 'a' && (C | 0x20) <= 'f' ? (C | 0x20) - 'a' + 10 : -1; };
+        const auto Digit = [](char C) {
+            if (C >= '0' && C <= '9') return C - '0';
+            const char Lower = static_cast<char>(C | 0x20);
+            if (Lower >= 'a' && Lower <= 'f') return Lower - 'a' + 10;
+            return -1;
+        };
         const int High = Digit(Value[I + 1]);
         const int Low = Digit(Value[I + 2]);
         if (High < 0 || Low < 0) return std::nullopt;
@@ -36,9 +42,15 @@ std::optional<std::string> Unescaped(std::string_view Value) {
     return Text;
 }
 
+// A socket's address and the length of it that names it.
+struct TSocketAddress {
+    sockaddr_un Address{};
+    socklen_t Length = 0;
+};
+
 // The socket address of the first entry of a D-Bus address "unix:path=/run/user/1000/bus,guid=…"
 // or "unix:abstract=/tmp/dbus-…"; nothing for another transport.
-std::optional<sockaddr_un> SocketOf(std::string_view Address) {
+std::optional<TSocketAddress> SocketOf(std::string_view Address) {
     Address = Address.substr(0, Address.find(';'));
     if (!Address.starts_with("unix:")) return std::nullopt;
     Address.remove_prefix(5);
@@ -48,11 +60,13 @@ std::optional<sockaddr_un> SocketOf(std::string_view Address) {
         const bool Path = Pair.starts_with("path=");
         if (!Path && !Pair.starts_with("abstract=")) continue;
         const std::optional<std::string> Name = Unescaped(Pair.substr(Pair.find('=') + 1));
-        sockaddr_un Socket{};
-        Socket.sun_family = AF_UNIX;
-        const std::size_t Room = sizeof Socket.sun_path - (Path ? 1 : 2);  // a path ends with NUL; an abstract name starts with one
+        TSocketAddress Socket;
+        Socket.Address.sun_family = AF_UNIX;
+        // A path ends with a NUL byte; an abstract name starts with one, and its length ends it.
+        const std::size_t Room = sizeof Socket.Address.sun_path - 1;
         if (!Name || Name->empty() || Name->size() > Room) return std::nullopt;
-        std::memcpy(Socket.sun_path + (Path ? 0 : 1), Name->data(), Name->size());
+        std::memcpy(Socket.Address.sun_path + (Path ? 0 : 1), Name->data(), Name->size());
+        Socket.Length = static_cast<socklen_t>(Path ? sizeof Socket.Address : offsetof(sockaddr_un, sun_path) + 1 + Name->size());
         return Socket;
     }
     return std::nullopt;
@@ -61,22 +75,23 @@ std::optional<sockaddr_un> SocketOf(std::string_view Address) {
 }  // namespace
 
 bool BusIsSilent(std::string_view Address, std::chrono::milliseconds Limit) {
-    const std::optional<sockaddr_un> Socket = SocketOf(Address);
+    const std::optional<TSocketAddress> Socket = SocketOf(Address);
     if (!Socket) return false;
     const int Fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (Fd < 0) return false;
     // Each step waits at most Limit: a connection to a peer whose queue of connections is full,
     // and the answer.
     const auto Seconds = std::chrono::duration_cast<std::chrono::seconds>(Limit);
-    const timeval Timeout{static_cast<time_t>(Seconds.count()),
-                          static_cast<suseconds_t>(std::chrono::duration_cast<std::chrono::microseconds>(Limit - Seconds).count())};
+    const timeval Timeout{
+        static_cast<time_t>(Seconds.count()),
+        static_cast<suseconds_t>(std::chrono::duration_cast<std::chrono::microseconds>(Limit - Seconds).count())};
     (void)setsockopt(Fd, SOL_SOCKET, SO_SNDTIMEO, &Timeout, sizeof Timeout);
     (void)setsockopt(Fd, SOL_SOCKET, SO_RCVTIMEO, &Timeout, sizeof Timeout);
     // The greeting of a client that names no way to authenticate: a bus answers it at once with
     // the ways it offers ("REJECTED EXTERNAL").
     constexpr char Greeting[] = "\0AUTH\r\n";
     bool Silent = false;
-    if (connect(Fd, reinterpret_cast<const sockaddr*>(&*Socket), sizeof *Socket) != 0) {
+    if (connect(Fd, reinterpret_cast<const sockaddr*>(&Socket->Address), Socket->Length) != 0) {
         Silent = errno == EAGAIN || errno == EINPROGRESS;
     } else if (send(Fd, Greeting, sizeof Greeting - 1, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof Greeting - 1)) {
         char Answer = 0;
@@ -97,7 +112,8 @@ void GiveUpSilentBuses() {
     for (const auto& Bus : Buses) {
         const char* Address = std::getenv(Bus.Variable);
         if (!Address || !*Address || !BusIsSilent(Address, std::chrono::seconds(1))) continue;
-        std::fprintf(stderr, "%s: warning: %s at %s does not answer; the program starts without it, and without assistive technology.\n",
+        std::fprintf(stderr,
+                     "%s: warning: %s at %s does not answer; the program starts without it, and without assistive technology.\n",
                      ProcessName, Bus.What, Address);
         std::fflush(stderr);
         // An address of no transport fails at once, where an empty one would have the bus

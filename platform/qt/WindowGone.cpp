@@ -29,7 +29,8 @@ public:
         if (static_cast<const xcb_destroy_notify_event_t*>(Message)->window != static_cast<xcb_window_t>(FWindow.internalWinId()))
             return false;
         FSeen = true;
-        QMetaObject::invokeMethod(this, [this] { FGone(); }, Qt::QueuedConnection);
+        const auto CallGone = [this] { FGone(); };
+        QMetaObject::invokeMethod(this, CallGone, Qt::QueuedConnection);
         return false;
     }
 
