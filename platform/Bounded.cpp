@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -10,10 +11,17 @@ void RunWithin(std::chrono::milliseconds Limit, const std::function<void()>& Wor
     std::mutex Mutex;
     std::condition_variable Ended;
     bool Done = false;
-    std::thread Watch([&] {
-        std::unique_lock Lock(Mutex);
-        if (!Ended.wait_for(Lock, Limit, [&] { return Done; })) Late();
-    });
+    std::thread Watch;
+    try {
+        Watch = std::thread([&] {
+            std::unique_lock Lock(Mutex);
+            if (!Ended.wait_for(Lock, Limit, [&] { return Done; })) Late();
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had (memory or threads used up): the work runs without its bound.
+        Work();
+        return;
+    }
     // Work's exception, if it raises one, goes on to the caller once the watch has ended.
     struct TEnd {
         std::mutex& Mutex;

@@ -15,6 +15,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <QTimer>
 
 #include <fontconfig/fontconfig.h>
 #include <xcb/xcb.h>
@@ -146,6 +147,9 @@ std::string DisplaysTried() {
 // never answers would hold the start for ever, in the X11 library's or the Wayland library's wait
 // for the server's first words.
 constexpr std::chrono::seconds StartLimit(5);
+
+// When the threads of Qt's painting are made, after the start of the message loop.
+constexpr std::chrono::milliseconds PaintingThreadsAfter(500);
 
 // Checks that the window system will find a display: raises EDisplayError when it cannot. The
 // X11 and Wayland platforms are checked as the window system tries them, in the order of the
@@ -384,8 +388,6 @@ TRuntime::TRuntime() {
     // QDBusConnection hands out its shared connections under a mutex and opens them in its own
     // thread, for callers of any thread; the main thread waits on that mutex only while the
     // connection is being made.
-    // - Then it makes the threads of Qt's painting, which stay for the process's life (see
-    //   KeepPaintingThreads); the pool hands out its threads under a mutex, to any thread.
     // The helpers touch nothing else, and FinishStartup joins them before the message loop runs.
     std::promise<void> WindowSystemStarted;
     std::shared_future<void> Started = WindowSystemStarted.get_future().share();
@@ -393,7 +395,6 @@ TRuntime::TRuntime() {
         FcInit();
         Started.wait();
         (void)QFontDatabase::families();
-        KeepPaintingThreads();
     });
     if (OpensSessionBusAtStart())
         StartupBus = StartHelper("startup bus", [Started] {
@@ -421,6 +422,9 @@ TRuntime::TRuntime() {
     }
     PassOnHeldMessages();
     WindowSystemStarted.set_value();
+    // The threads of Qt's painting are made for good once the window is up and drawn: made
+    // during the start, they took processor time from it.
+    QTimer::singleShot(PaintingThreadsAfter, FQtApplication.get(), KeepPaintingThreads);
     QApplication::setQuitOnLastWindowClosed(false);
     // The name under which the desktop finds the program's entry and icon for its windows.
     QGuiApplication::setDesktopFileName(QStringLiteral(BRIGHTCOLOURS_APP_ID));

@@ -62,7 +62,7 @@ for limit in $(seq "$lowest" 16); do
     || fail "ulimit -n $limit: not the one line on descriptors: $output"
 done
 echo "ulimit -n $lowest to 16: one line, exit code 1"
-bash -c 'ulimit -Hn 4096; ulimit -Sn 16; exec "$0"' "$program" >"$work/soft-limit.log" 2>&1 &
+bash -c 'ulimit -Sn 16 && ulimit -Hn 4096 && exec "$0"' "$program" >"$work/soft-limit.log" 2>&1 &
 pid=$!
 pids+=("$pid")
 find_main_window "the program under a soft limit of 16"
@@ -129,15 +129,19 @@ else
   pids+=("$pid")
   find_main_window "the program whose memory runs out"
   xdotool key --window "$window" Return
-  sleep 0.5
+  sleep 1.5  # the painting threads are made half a second after the start
   used=$(awk '/^VmSize/ { print $2 }' "/proc/$pid/status")
   prlimit --pid "$pid" --as=$(((used + 4096) * 1024)) || fail "could not limit the program's memory"
   sleep 31
+  # The threads of Qt's painting are still there after the pool's idle time: a freed thread's
+  # stack that the C library keeps for the next thread could hide the freeze below.
+  pooled=$(cat /proc/"$pid"/task/*/comm 2>/dev/null | grep -c '^Thread (pooled)$' || true)
+  [ "$pooled" -ge 1 ] || fail "memory that runs out: no painting thread left after 31 s idle"
   xdotool windowsize "$window" 900 700
   xdotool key --window "$window" End
   sleep 1
   wmctrl -c Form1
   status_within "$pid" 10
   [ "$status" = 0 ] || fail "memory that runs out: the program ended with '$status', not 0 (frozen in a paint?)"
-  echo "memory that runs out: a large repaint after 31 s and a close, exit code 0"
+  echo "memory that runs out: $pooled painting threads kept, a large repaint after 31 s and a close, exit code 0"
 fi
