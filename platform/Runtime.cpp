@@ -15,7 +15,6 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
-#include <QTimer>
 
 #include <fontconfig/fontconfig.h>
 #include <xcb/xcb.h>
@@ -147,9 +146,6 @@ std::string DisplaysTried() {
 // never answers would hold the start for ever, in the X11 library's or the Wayland library's wait
 // for the server's first words.
 constexpr std::chrono::seconds StartLimit(5);
-
-// When the threads of Qt's painting are made, after the start of the message loop.
-constexpr std::chrono::milliseconds PaintingThreadsAfter(500);
 
 // Checks that the window system will find a display: raises EDisplayError when it cannot. The
 // X11 and Wayland platforms are checked as the window system tries them, in the order of the
@@ -422,9 +418,11 @@ TRuntime::TRuntime() {
     }
     PassOnHeldMessages();
     WindowSystemStarted.set_value();
-    // The threads of Qt's painting are made for good once the window is up and drawn: made
-    // during the start, they took processor time from it.
-    QTimer::singleShot(PaintingThreadsAfter, FQtApplication.get(), KeepPaintingThreads);
+    // The threads of Qt's painting are made for good as the message loop starts, while it waits
+    // for the window manager to show the window: made by the start-up helper, which the main
+    // thread joins before the loop, they delayed the start. A posted call, not a timer: no timer
+    // runs while nobody acts.
+    QMetaObject::invokeMethod(FQtApplication.get(), &KeepPaintingThreads, Qt::QueuedConnection);
     QApplication::setQuitOnLastWindowClosed(false);
     // The name under which the desktop finds the program's entry and icon for its windows.
     QGuiApplication::setDesktopFileName(QStringLiteral(BRIGHTCOLOURS_APP_ID));

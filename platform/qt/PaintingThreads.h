@@ -10,6 +10,6 @@
 // Makes the pool's threads once, now, while the process has room, and keeps them for the
 // process's life, so that no paint ever depends on a thread made later. Waits at most a second
 // for them; threads that the system refuses even now are left to the pool as before. Called on
-// the main thread, in the message loop, a moment after the start. Uses Qt's
+// the main thread as the message loop starts. Uses Qt's
 // private interface to the pool, as nothing public reaches it.
 void KeepPaintingThreads();

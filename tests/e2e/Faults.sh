@@ -129,7 +129,7 @@ else
   pids+=("$pid")
   find_main_window "the program whose memory runs out"
   xdotool key --window "$window" Return
-  sleep 1.5  # the painting threads are made half a second after the start
+  sleep 1  # the painting threads are made as the message loop starts
   used=$(awk '/^VmSize/ { print $2 }' "/proc/$pid/status")
   prlimit --pid "$pid" --as=$(((used + 4096) * 1024)) || fail "could not limit the program's memory"
   sleep 31
