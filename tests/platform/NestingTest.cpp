@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
+#include <QWidget>
+
 #include <memory>
 
 namespace {
@@ -56,10 +59,18 @@ TEST(Nesting, TheOuterControlDestroyedFirst) {
     Form.reset();
 }
 
-TEST(Nesting, TheFormDestroyedWithBothAlive) {
+// Every widget goes with the form, each once (a second deletion shows under the address
+// sanitizer).
+TEST(Nesting, TheFormDestroyedWithBothAliveTakesEveryWidgetWithIt) {
     auto Form = std::make_unique<TTestForm>(Application, ButtonOnPanel);
     Form->Show();
+    const QPointer<QWidget> Window = WidgetOf(*Form);
+    const QPointer<QWidget> Panel = WidgetOf(*Form->Panel1);
+    const QPointer<QWidget> Button = WidgetOf(*Form->Button1);
     Form.reset();
+    EXPECT_TRUE(Window.isNull());
+    EXPECT_TRUE(Panel.isNull());
+    EXPECT_TRUE(Button.isNull());
 }
 
 TEST(Nesting, AControlMovedToAnotherParentLeavesTheOldOne) {
