@@ -3,17 +3,36 @@
 #include <QSemaphore>
 #include <QThreadPool>
 
+#include <QtGlobal>
+
 #include <algorithm>
 #include <memory>
 
-void KeepPaintingThreads() {
-    // Qt 6.4 and 6.8 split their painting among the threads of the application's global pool;
-    // this program gives that pool no other work. It is limited to 4 to 8 threads, as later Qt
-    // limits a pool of painting threads of its own. (Should a later Qt paint with another pool,
-    // the fault test of the surroundings, which looks for the kept threads, says so.)
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+#include <QtCore/private/qthreadpool_p.h>
+#endif
+
+namespace {
+
+// The pool that Qt's painting splits its work among. Qt 6.8 paints with a pool of its own, which
+// it limits to 4 to 8 threads and which only QtCore's private interface reaches (its libQt6Gui
+// asks QThreadPoolPrivate::qtGuiInstance for it); Qt 6.4 with the application's global pool,
+// which this program gives no other work and limits here in the same way.
+QThreadPool* PaintingPool() {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    return QThreadPoolPrivate::qtGuiInstance();
+#else
     QThreadPool* Pool = QThreadPool::globalInstance();
+    if (Pool && Pool->maxThreadCount() > 4) Pool->setMaxThreadCount(std::clamp(Pool->maxThreadCount() / 2, 4, 8));
+    return Pool;
+#endif
+}
+
+}  // namespace
+
+void KeepPaintingThreads() {
+    QThreadPool* Pool = PaintingPool();
     if (!Pool) return;
-    if (Pool->maxThreadCount() > 4) Pool->setMaxThreadCount(std::clamp(Pool->maxThreadCount() / 2, 4, 8));
     Pool->setExpiryTimeout(-1);
     // A painting task needs a few kilobytes of stack; the default of the system (8 MB of address
     // space a thread) counts against a limit of the process's memory for nothing.
