@@ -435,6 +435,8 @@ void FinishStartup() {
     if (StartupBus.joinable()) StartupBus.join();
 }
 
+int StartupHelpersNotJoined() { return static_cast<int>(StartupFonts.joinable()) + static_cast<int>(StartupBus.joinable()); }
+
 TRuntime::~TRuntime() {
     FinishStartup();
     delete Application;

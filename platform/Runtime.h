@@ -29,6 +29,10 @@ private:
 // program has its one user-interface thread. The message loop runs only after it.
 void FinishStartup();
 
+// How many of the start-up helpers have not been joined yet: a helper whose work has ended is
+// still counted until FinishStartup has joined it.
+int StartupHelpersNotJoined();
+
 // The program's start-up, run and shut-down: checks that there is a display to open, starts the
 // run-time, runs Program, and finishes in the reverse order. Returns the process's exit code: 0,
 // or 1 when the start-up failed; the failure is shown in a box captioned "Application Error", or
