@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The Debian releases that the program is built and tested on, and the package sources of a clean
 # root of each; sourced, not run. Debian 12 (bookworm) and Debian 13 (trixie) are supported.
 

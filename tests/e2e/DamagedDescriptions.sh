@@ -7,6 +7,7 @@
 set -euo pipefail
 shots=$1
 shift
+# shellcheck source=../support/XServer.sh
 source "$(dirname "$0")/../support/XServer.sh"
 
 start_x_server

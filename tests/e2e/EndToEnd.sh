@@ -8,6 +8,7 @@ set -euo pipefail
 program=$1
 first_frame=$2
 screenshot=${3:-}
+# shellcheck source=../support/XServer.sh
 source "$(dirname "$0")/../support/XServer.sh"
 
 start_x_server

@@ -4,6 +4,7 @@
 # or never ends fails the case instead of hanging the run. Usage: Faults.sh PROGRAM
 set -euo pipefail
 program=$1
+# shellcheck source=../support/XServer.sh
 source "$(dirname "$0")/../support/XServer.sh"
 
 start_x_server

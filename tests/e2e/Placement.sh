@@ -8,6 +8,7 @@
 # every place at scale 2. Usage: Placement.sh PROGRAM
 set -euo pipefail
 program=$1
+# shellcheck source=../support/XServer.sh
 source "$(dirname "$0")/../support/XServer.sh"
 XVFB_SCREEN=1280x1024x24 start_x_server
 QT_SCALE_FACTOR=2 "$program" >"$work/program.log" 2>&1 &

@@ -6,6 +6,7 @@
 set -euo pipefail
 program=$1
 here=$(dirname "$0")
+# shellcheck source=../support/XServer.sh
 source "$here/../support/XServer.sh"
 start_x_server
 start_accessibility_bus

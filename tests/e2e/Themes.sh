@@ -11,6 +11,7 @@ program=$1
 plain=$2
 shots=$3
 here=$(dirname "$0")
+# shellcheck source=../support/XServer.sh
 source "$here/../support/XServer.sh"
 XVFB_SCREEN=2048x1536x24 start_x_server
 mkdir -p "$shots"

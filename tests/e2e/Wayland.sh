@@ -6,7 +6,9 @@ set -euo pipefail
 program=$1
 screenshot=${3:-}
 here=$(dirname "$0")
+# shellcheck source=../support/XServer.sh
 source "$here/../support/XServer.sh"
+# shellcheck source=../support/Wayland.sh
 source "$here/../support/Wayland.sh"
 id=org.brightcolours.BrightColours
 

@@ -8,6 +8,7 @@
 set -euo pipefail
 [ -f "$1" ] || { echo "FAILED: no package $1: scripts/package makes it" >&2; exit 1; }
 deb=$(realpath "$1")
+# shellcheck source=../../scripts/releases.sh
 source "$(dirname "$0")/../../scripts/releases.sh"
 release=${2:-$(host_release)}
 title=$(release_title "$release")
@@ -19,6 +20,7 @@ cleanup_more() {
   for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do "${as_root[@]}" umount -l "${mounted[i]}" 2>/dev/null || true; done
   "${as_root[@]}" rm -rf "$root"
 }
+# shellcheck source=../support/XServer.sh
 source "$(dirname "$0")/../support/XServer.sh"
 root="$work/root"
 

@@ -1,6 +1,8 @@
+# shellcheck shell=bash
 # What the tests on a Wayland compositor need besides the shared helpers of XServer.sh; sourced,
 # not run, after XServer.sh. Gives start_compositor, window_geometry, screen_pixel and
 # start_input with input to act as a person would.
+: "${work:?Wayland.sh is sourced after XServer.sh}"
 
 # Starts a headless sway (wlroots, drawn in memory) with one 1280x1024 output, every window
 # floating and centred as sway places new windows, and points WAYLAND_DISPLAY and SWAYSOCK at

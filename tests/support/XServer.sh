@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What the tests and benchmarks that need a real display share; sourced, not run. Gives a scratch
 # folder $work, the list $pids of processes to end, fail, wait_for, start_session_bus,
 # start_x_server, start_accessibility_bus, find_main_window and read_client_area to find the
@@ -45,7 +46,8 @@ start_x_server() {
   Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1024x768x24}" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   pids+=($!)
   wait_for test -s "$work/display" || fail "Xvfb did not start"
-  export DISPLAY=":$(cat "$work/display")"
+  DISPLAY=":$(cat "$work/display")"
+  export DISPLAY
   unset QT_QPA_PLATFORM WAYLAND_DISPLAY QT_SCALE_FACTOR
   openbox >"$work/openbox.log" 2>&1 &
   pids+=($!)
@@ -58,7 +60,8 @@ start_x_server() {
 # on speak to assistive technology. Needs start_x_server first.
 start_accessibility_bus() {
   export XDG_RUNTIME_DIR="$work/runtime"
-  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+  mkdir -p "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
   /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/at-spi-bus.log" 2>&1 &
   pids+=($!)
   wait_for gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus --method org.a11y.Bus.GetAddress \
@@ -88,6 +91,7 @@ find_main_window() {
 
 # Sets $x,$y to the origin of $window's client area on the screen, in device pixels, and
 # $left,$top to the frame's width there, as the window manager reports it.
+# shellcheck disable=SC2034  # the caller reads them
 read_client_area() {
   x=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ { print $4 }')
   y=$(xwininfo -id "$window" | awk '/Absolute upper-left Y/ { print $4 }')
