@@ -32,4 +32,4 @@ EReadError::EReadError(std::string File, TTextPlace Place, std::string Object, s
       FProperty(std::move(Property)),
       FProblem(std::move(Problem)) {}
 
-EReadError::EReadError(std::string Problem) : Exception(Problem), FPlace{0, 0}, FProblem(std::move(Problem)) {}
+EReadError::EReadError(std::string Problem) : Exception(Problem), FProblem(std::move(Problem)) {}

@@ -5,6 +5,7 @@
 
 #include "Exception.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -53,14 +54,14 @@ public:
     explicit EReadError(std::string Problem);
 
     const std::string& File() const { return FFile; }
-    TTextPlace Place() const { return FPlace; }
+    std::optional<TTextPlace> Place() const { return FPlace; }  // nothing for an error of no place
     const std::string& Object() const { return FObject; }
     const std::string& Property() const { return FProperty; }
     const std::string& Problem() const { return FProblem; }
 
 private:
     std::string FFile;
-    TTextPlace FPlace;
+    std::optional<TTextPlace> FPlace;
     std::string FObject;
     std::string FProperty;
     std::string FProblem;

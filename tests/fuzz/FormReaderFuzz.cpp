@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     try {
         const TTestForm Form{Application, Text};
     } catch (const EReadError& Error) {
-        if (Error.File() != "TestForm.form" || !IsInside(Error.Place(), Text)) std::abort();
+        if (Error.File() != "TestForm.form" || !Error.Place() || !IsInside(*Error.Place(), Text)) std::abort();
     }
     return 0;
 }

@@ -101,6 +101,7 @@ TEST(FormReader, AFormClassWithoutAStoredDescriptionRaises) {
     } catch (const EReadError& Error) {
         EXPECT_EQ(Error.Message(), "no stored form description for the class TTestForm");
         EXPECT_EQ(Error.File(), "");
+        EXPECT_FALSE(Error.Place().has_value());  // no place, not a place 0:0
     }
 }
 
