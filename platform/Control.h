@@ -2,6 +2,7 @@
 
 #include "Component.h"
 #include "Font.h"
+#include "Limits.h"
 
 #include <cstdint>
 #include <memory>
@@ -18,14 +19,6 @@ TWidget* WidgetOf(const TControl& Control);
 // Value * M / D for D > 0, rounded half away from zero: the scaling of a position or size. Exact:
 // the product of two ints cannot wrap in 64 bits.
 std::int64_t MulDiv(int Value, int M, int D);
-
-// The range of a control's position, relative to its parent, and of its size. A window larger
-// than the largest screens or placed beyond them has no use, and within these every rectangle,
-// sum of a position and a size, scaled size and backing store of the library stays well inside
-// int.
-inline constexpr int MinPosition = -16384;
-inline constexpr int MaxPosition = 16384;
-inline constexpr int MaxSize = 8192;
 
 // A control on a form: a component with a place on its parent and a widget of the window system
 // that it owns. The widget stays inside the component library.

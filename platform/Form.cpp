@@ -118,8 +118,9 @@ TForm::TForm(TComponent* AOwner) : TControl(AOwner, new TFormView(*this)) {
     });
     // Stored by the form designer; this library creates controls in one order only.
     Property("OldCreateOrder", [](const TPropertyValue& Value, const TPropertyContext&) { (void)ReadBoolean(Value); });
-    Property("PixelsPerInch",
-             [this](const TPropertyValue& Value, const TPropertyContext&) { FPixelsPerInch = ReadIntegerIn<1, 10000>(Value); });
+    Property("PixelsPerInch", [this](const TPropertyValue& Value, const TPropertyContext&) {
+        FPixelsPerInch = ReadIntegerIn<MinPixelsPerInch, MaxPixelsPerInch>(Value);
+    });
     Property("TextHeight", [this](const TPropertyValue& Value, const TPropertyContext& Context) {
         FTextHeight = ReadIntegerIn<1, MaxFontHeight>(Value);
         FTextHeightPlace = Context.Place();  // scaling to the font fails here when it must

@@ -11,9 +11,6 @@
 
 class TFormView;
 
-// The largest font height and stored text height, in pixels.
-inline constexpr int MaxFontHeight = 1000;
-
 // A top-level window built from a stored form description, read while the form is constructed.
 class TForm : public TControl {
 public:

@@ -3,6 +3,7 @@
 #include "ControlClasses.h"
 #include "Errors.h"
 #include "Form.h"
+#include "Limits.h"
 #include "Published.h"
 
 #include <cctype>
@@ -11,10 +12,6 @@
 #include <string>
 
 namespace {
-
-// The longest name of an object, a class, a property or a value: longer than any that a designer
-// gives, short enough for every message that names one.
-constexpr std::size_t MaxNameLength = 255;
 
 class TParser final : public TPropertyContext {
 public:

@@ -3,6 +3,7 @@
 // The values that a form description gives to properties, and how properties read them.
 
 #include "Errors.h"
+#include "Limits.h"
 #include "Object.h"
 
 #include <cstddef>
@@ -35,10 +36,6 @@ protected:
 
 // Takes a value into a property; raises EPropertyError for a value that the property cannot use.
 using TPropertySetter = std::function<void(const TPropertyValue&, const TPropertyContext&)>;
-
-// The longest text of a string property (a caption, a font's name): more than any window, button or
-// panel shows, and short enough that each paint of it and each message that quotes it stay quick.
-inline constexpr std::size_t MaxTextLength = 1024;
 
 // Value when it lies in Min to Max; raises EPropertyError "<Value> lies outside the range <Min>
 // to <Max>" otherwise.
