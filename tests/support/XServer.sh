@@ -89,10 +89,15 @@ find_main_window() {
   window=$(xdotool search --onlyvisible --name '^Form1$' | head -n 1)
 }
 
+has_frame_extents() { xprop -id "$window" _NET_FRAME_EXTENTS | grep -q ' = '; }
+
 # Sets $x,$y to the origin of $window's client area on the screen, in device pixels, and
 # $left,$top to the frame's width there, as the window manager reports it.
+# Waits for the window manager to have framed the window first (it sets _NET_FRAME_EXTENTS a
+# moment after the window appears, later under the sanitizers).
 # shellcheck disable=SC2034  # the caller reads them
 read_client_area() {
+  wait_for has_frame_extents || fail "the window manager put no frame around window $window"
   x=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ { print $4 }')
   y=$(xwininfo -id "$window" | awk '/Absolute upper-left Y/ { print $4 }')
   read -r left _ top _ < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
