@@ -45,12 +45,6 @@ void PrintStartupError(const std::exception& Error) {
     std::fflush(stderr);
 }
 
-// A line on standard error about something that the program goes on without.
-void PrintWarning(const std::string& Text) {
-    std::fprintf(stderr, "%s: warning: %s\n", ProcessName, Text.c_str());
-    std::fflush(stderr);
-}
-
 std::string OrEmpty(const char* Text) { return Text ? Text : ""; }
 
 std::string LowerCase(std::string Text) {
@@ -433,6 +427,11 @@ TRuntime::TRuntime() {
 void FinishStartup() {
     if (StartupFonts.joinable()) StartupFonts.join();
     if (StartupBus.joinable()) StartupBus.join();
+}
+
+void PrintWarning(const std::string& Text) {
+    std::fprintf(stderr, "%s: warning: %s\n", ProcessName, Text.c_str());
+    std::fflush(stderr);
 }
 
 int StartupHelpersNotJoined() { return static_cast<int>(StartupFonts.joinable()) + static_cast<int>(StartupBus.joinable()); }

@@ -2,12 +2,17 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 class QApplication;
 
 // The name of the program's process, as the window system and its messages on standard error
 // name it.
 inline constexpr char ProcessName[] = "brightcolours";
+
+// A line on standard error about something that the program goes on without:
+// "brightcolours: warning: Text". "Application Error" is kept for what ends the start.
+void PrintWarning(const std::string& Text);
 
 // The run-time's start-up and shut-down: the window system's application, the program's icon and
 // the application object, created in that order and destroyed in the reverse one.

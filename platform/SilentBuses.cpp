@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -112,10 +111,8 @@ void GiveUpSilentBuses() {
     for (const auto& Bus : Buses) {
         const char* Address = std::getenv(Bus.Variable);
         if (!Address || !*Address || !BusIsSilent(Address, std::chrono::seconds(1))) continue;
-        std::fprintf(stderr,
-                     "%s: warning: %s at %s does not answer; the program starts without it, and without assistive technology.\n",
-                     ProcessName, Bus.What, Address);
-        std::fflush(stderr);
+        PrintWarning(std::string(Bus.What) + " at " + Address +
+                     " does not answer; the program starts without it, and without assistive technology.");
         // An address of no transport fails at once, where an empty one would have the bus
         // library look for a bus or launch one.
         setenv(Bus.Variable, "none:", 1);
