@@ -9,9 +9,13 @@ std::string Excerpt(std::string_view Text) {
     return std::string(Text.substr(0, ExcerptLength)) + "\u2026" + Length(Text);
 }
 
-std::string Quoted(std::string_view Text) {
+std::string QuotedBeginning(std::string_view Text) {
     if (Text.size() <= ExcerptLength) return "'" + std::string(Text) + "'";
-    return "'" + std::string(Text.substr(0, ExcerptLength)) + "\u2026'" + Length(Text);
+    return "'" + std::string(Text.substr(0, ExcerptLength)) + "\u2026'";
+}
+
+std::string Quoted(std::string_view Text) {
+    return Text.size() <= ExcerptLength ? QuotedBeginning(Text) : QuotedBeginning(Text) + Length(Text);
 }
 
 namespace {

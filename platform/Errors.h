@@ -35,6 +35,9 @@ inline constexpr std::size_t ExcerptLength = 64;
 std::string Excerpt(std::string_view Text);
 // The excerpt in single quotes: 'clNoSuchColour'.
 std::string Quoted(std::string_view Text);
+// Only the excerpt's beginning in quotes, "…" before the closing one when Text is longer, and no
+// length: for a text that is cut off where it was read, whose length is not known.
+std::string QuotedBeginning(std::string_view Text);
 
 // A place in a text: its line and its column, both counted from 1.
 struct TTextPlace {

@@ -2,7 +2,8 @@
 
 #include "Application.h"
 #include "Errors.h"
-#include "FormReader.h"
+#include "FormBuilder.h"
+#include "FormParser.h"
 #include "qt/AccessibleRole.h"
 #include "qt/ColorMap.h"
 #include "qt/FrameExtents.h"
@@ -168,7 +169,7 @@ void TForm::ReadForm(const TPublished& Published) {
 
 void TForm::ReadForm(const TPublished& Published, std::string_view FileName, std::string_view Text) {
     FFileName = FileName;
-    ReadFormDescription(*this, Published, FileName, Text);
+    BuildForm(*this, Published, FileName, ParseFormDescription(FileName, Text));
     Loaded();
 }
 

@@ -28,3 +28,7 @@ inline constexpr std::size_t MaxTextLength = 1024;
 // The longest name of an object, a class, a property or a value: longer than any that a designer
 // gives, short enough for every message that names one.
 inline constexpr std::size_t MaxNameLength = 255;
+
+// The deepest nesting of objects below the form: controls stand on one another a few levels deep,
+// and a description is read one level of the stack a level.
+inline constexpr std::size_t MaxObjectDepth = 64;

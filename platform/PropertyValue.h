@@ -3,6 +3,7 @@
 // The values that a form description gives to properties, and how properties read them.
 
 #include "Errors.h"
+#include "FormParser.h"
 #include "Limits.h"
 #include "Object.h"
 
@@ -12,15 +13,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-// A value as a form description writes it.
-struct TPropertyValue {
-    enum class TKind { Integer, String, Identifier, Set };
-    TKind Kind = TKind::Integer;
-    std::int64_t Integer = 0;
-    std::string Text;                // a string, or an identifier
-    std::vector<std::string> Items;  // the identifiers of a set
-};
 
 // What a property may ask of the reader that gives it its value.
 class TPropertyContext {

@@ -69,16 +69,9 @@ TEST(FormReader, ErrorsNameTheFileLineColumnObjectAndProperty) {
          "TestForm.form:1:15: Form1: class 'TForm2' is not TTestForm"},
         {"a second object of one name", Replace(Good, "  end\n", "  end\n  object Button1: TButton\n  end\n"), 6, 10, "Button1",
          "", "a second object of this name", "TestForm.form:6:10: Button1: a second object of this name"},
+        // A fault of syntax, from the parser, as reading the form gives it.
         {"missing equals sign", Replace(Good, "OnClick =", "OnClick"), 4, 13, "", "", "expected '=', found 'B'",
          "TestForm.form:4:13: expected '=', found 'B'"},
-        {"string without its end", Replace(Good, "'Test'", "'Test"), 2, 13, "", "", "a string without its closing quote",
-         "TestForm.form:2:13: a string without its closing quote"},
-        {"missing end", Replace(Good, "end\n", ""), 6, 1, "", "", "expected a name, found the end of the text",
-         "TestForm.form:6:1: expected a name, found the end of the text"},
-        {"text after the end", Good + "object", 7, 1, "", "", "text after the end of the form",
-         "TestForm.form:7:1: text after the end of the form"},
-        {"empty description", "", 1, 1, "", "", "expected a name, found the end of the text",
-         "TestForm.form:1:1: expected a name, found the end of the text"},
     };
     for (const auto& Row : Rows) {
         SCOPED_TRACE(Row.Name);
@@ -345,29 +338,6 @@ TEST(FormReader, AByteOrderMarkAndWindowsLineEndsAreRead) {
     for (const std::string& Text : {"\xEF\xBB\xBF" + Description, Description}) {
         TTestForm Form(Application, Text);
         EXPECT_EQ(Form.Caption(), "Test");
-    }
-    // A place after the mark counts from the first character of the text.
-    const std::optional<EReadError> Error = ReadError("\xEF\xBB\xBFobject Form1: TTestForm\r\n  Colour = clRed\r\nend\r\n");
-    ASSERT_TRUE(Error.has_value());
-    EXPECT_EQ(Error->Place(), (TTextPlace{2, 3}));
-}
-
-TEST(FormReader, BytesThatAreNoPrintableAsciiAreEscapedInMessages) {
-    const struct {
-        const char* Name;
-        std::string Description;
-        const char* Message;
-    } Rows[] = {
-        {"a lone high byte", "\xC3object", "TestForm.form:1:1: expected a name, found the byte \\xC3"},
-        {"a byte order mark twice", "\xEF\xBB\xBF\xEF\xBB\xBF", "TestForm.form:1:1: expected a name, found the byte \\xEF"},
-        {"a control character", "object Form1\x01", "TestForm.form:1:13: expected ':', found the byte \\x01"},
-        {"a NUL byte", std::string("object\0", 7), "TestForm.form:1:7: expected a name, found the byte \\x00"},
-    };
-    for (const auto& Row : Rows) {
-        SCOPED_TRACE(Row.Name);
-        const std::optional<EReadError> Error = ReadError(Row.Description);
-        ASSERT_TRUE(Error.has_value());
-        EXPECT_EQ(Error->Message(), Row.Message);
     }
 }
 

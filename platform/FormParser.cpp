@@ -1,109 +1,70 @@
-#include "FormReader.h"
+#include "FormParser.h"
 
-#include "ControlClasses.h"
 #include "Errors.h"
-#include "Form.h"
 #include "Limits.h"
-#include "Published.h"
 
 #include <cctype>
 #include <charconv>
-#include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 
 namespace {
 
-class TParser final : public TPropertyContext {
+class TParser final {
 public:
-    TParser(TForm& Form, const TPublished& Published, std::string_view FileName, std::string_view Text)
-        : FForm(Form), FPublished(Published), FFileName(FileName), FText(Text) {}
+    TParser(std::string_view FileName, std::string_view Text) : FFileName(FileName), FText(Text) {}
 
-    void ReadRoot() {
+    TObjectNode ParseRoot() {
         // A byte order mark that an editor may have written before the text is no part of it.
         if (FText.starts_with("\xEF\xBB\xBF")) FAt = 3;
         ExpectWord("object");
-        const auto [Name, NamePlace] = ReadName();
-        Expect(':');
-        const auto [ClassName, ClassPlace] = ReadName();
-        if (ClassName != FPublished.ClassName())
-            Fail(ClassPlace, Name, "", "class " + Quoted(ClassName) + " is not " + FPublished.ClassName());
-        FForm.SetName(Name);
-        const TTextPlace End = ReadBody(FForm, Name);
+        TObjectNode Root = ParseObject();
         SkipBlanks();
         if (FAt < FText.size()) Fail(FPlace, "text after the end of the form");
-        // The form class relies on every control it publishes.
-        for (const std::string& Field : FPublished.FieldNames())
-            if (!FNames.contains(Field))
-                Fail(End, Field, "", "published by " + FPublished.ClassName() + ", but no object of the description");
-    }
-
-    TTextPlace Place() const override { return FValuePlace; }
-
-    TNotifyEvent Handler(std::string_view Name) const override {
-        TNotifyEvent Event = FPublished.Handler(FForm, Name);
-        if (!Event) throw EPropertyError("unknown handler " + Quoted(Name));
-        return Event;
+        return Root;
     }
 
 private:
-    // Properties and child objects up to "end"; gives the place of that "end".
-    TTextPlace ReadBody(TControl& Object, const std::string& ObjectName) {
+    // "Name: ClassName", then properties and objects up to "end"; "object" is read.
+    TObjectNode ParseObject() {
+        TObjectNode Node;
+        std::tie(Node.Name, Node.NamePlace) = ParseName();
+        Expect(':');
+        std::tie(Node.ClassName, Node.ClassPlace) = ParseName();
         for (;;) {
-            SkipBlanks();
-            const TTextPlace Place = FPlace;
-            const auto [Word, WordPlace] = ReadName();
-            if (Word == "end") return WordPlace;
+            auto [Word, Place] = ParseName();
+            if (Word == "end") {
+                Node.EndPlace = Place;
+                return Node;
+            }
             if (Word == "object") {
-                ReadChild(Object);
+                if (++FDepth > MaxObjectDepth)
+                    Fail(Place, "objects nested more than " + std::to_string(MaxObjectDepth) + " deep");
+                Node.Children.push_back(ParseObject());
+                --FDepth;
                 continue;
             }
-            SkipBlanks();
             Expect('=');
             SkipBlanks();
             const TTextPlace ValuePlace = FPlace;
-            const TPropertyValue Value = ReadValue();
-            FValuePlace = ValuePlace;
-            const TPropertySetter* Setter = Object.FindProperty(Word);
-            if (!Setter) Fail(Place, ObjectName, Word, "unknown property");
-            try {
-                (*Setter)(Value, *this);
-            } catch (const EPropertyError& Error) {
-                Fail(ValuePlace, ObjectName, Word, Error.Message());
-            }
+            Node.Properties.push_back({std::move(Word), Place, ParseValue(), ValuePlace});
         }
     }
 
-    void ReadChild(TControl& Parent) {
-        const auto [Name, NamePlace] = ReadName();
-        Expect(':');
-        const auto [ClassName, ClassPlace] = ReadName();
-        const TControlFactory Create = FindControlClass(ClassName);
-        if (!Create) Fail(ClassPlace, Name, "", "unknown class " + Quoted(ClassName));
-        if (!FNames.insert(Name).second) Fail(NamePlace, Name, "", "a second object of this name");
-        TControl* Control = Create(&FForm);
-        Control->SetName(Name);
-        switch (FPublished.Store(FForm, Name, Control)) {
-            case TPublished::TStore::Stored: break;
-            case TPublished::TStore::NoField: Fail(NamePlace, Name, "", "unknown member of " + FPublished.ClassName());
-            case TPublished::TStore::WrongClass: Fail(ClassPlace, Name, "", "the member is not a " + ClassName);
-        }
-        Control->SetParent(&Parent);
-        ReadBody(*Control, Name);
-    }
-
-    TPropertyValue ReadValue() {
+    TPropertyValue ParseValue() {
         TPropertyValue Value;
         const char C = Peek();
         if (C == '\'') {
             Value.Kind = TPropertyValue::TKind::String;
-            Value.Text = ReadString();
+            Value.Text = ParseString();
         } else if (C == '[') {
             Value.Kind = TPropertyValue::TKind::Set;
             Next();
             SkipBlanks();
             if (Peek() != ']')
                 for (;;) {
-                    Value.Items.push_back(ReadName().first);
+                    Value.Items.push_back(ParseName().first);
                     SkipBlanks();
                     if (Peek() != ',') break;
                     Next();
@@ -112,15 +73,15 @@ private:
             Expect(']');
         } else if (C == '-' || C == '$' || IsDigit(C)) {
             Value.Kind = TPropertyValue::TKind::Integer;
-            Value.Integer = ReadInteger();
+            Value.Integer = ParseInteger();
         } else {
             Value.Kind = TPropertyValue::TKind::Identifier;
-            Value.Text = ReadName().first;
+            Value.Text = ParseName().first;
         }
         return Value;
     }
 
-    std::string ReadString() {
+    std::string ParseString() {
         const TTextPlace Start = FPlace;
         Next();  // the opening quote
         std::string Text;
@@ -136,7 +97,7 @@ private:
         }
     }
 
-    std::int64_t ReadInteger() {
+    std::int64_t ParseInteger() {
         const TTextPlace Start = FPlace;
         const bool Negative = Peek() == '-';
         if (Negative) Next();
@@ -151,7 +112,7 @@ private:
     }
 
     // A name, with dots between its parts ("Font.Height"), of at most MaxNameLength characters.
-    std::pair<std::string, TTextPlace> ReadName() {
+    std::pair<std::string, TTextPlace> ParseName() {
         SkipBlanks();
         const TTextPlace Start = FPlace;
         std::string Name;
@@ -160,8 +121,7 @@ private:
             while (FAt < FText.size() && (IsNameStart(Peek()) || IsDigit(Peek()))) {
                 Name += Next();
                 if (Name.size() > MaxNameLength)
-                    Fail(Start, "a name longer than " + std::to_string(MaxNameLength) + " characters: '" +
-                                    Name.substr(0, ExcerptLength) + "\u2026'");
+                    Fail(Start, "a name longer than " + std::to_string(MaxNameLength) + " characters: " + QuotedBeginning(Name));
             }
             if (Peek() != '.') return {Name, Start};
             Name += Next();
@@ -169,7 +129,7 @@ private:
     }
 
     void ExpectWord(std::string_view Word) {
-        const auto [Found, Place] = ReadName();
+        const auto [Found, Place] = ParseName();
         if (Found != Word) Fail(Place, "expected '" + std::string(Word) + "', found " + Quoted(Found));
     }
 
@@ -207,24 +167,17 @@ private:
     static bool IsDigit(char C) { return C >= '0' && C <= '9'; }
     static bool IsNameStart(char C) { return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_'; }
 
-    [[noreturn]] void Fail(TTextPlace Place, const std::string& Object, const std::string& Property,
-                           const std::string& Problem) const {
-        throw EReadError(std::string(FFileName), Place, Object, Property, Problem);
+    [[noreturn]] void Fail(TTextPlace Place, const std::string& Problem) const {
+        throw EReadError(std::string(FFileName), Place, "", "", Problem);
     }
-    [[noreturn]] void Fail(TTextPlace Place, const std::string& Problem) const { Fail(Place, "", "", Problem); }
 
-    TForm& FForm;
-    const TPublished& FPublished;
     std::string_view FFileName;
     std::string_view FText;
     std::size_t FAt = 0;
-    TTextPlace FValuePlace;
     TTextPlace FPlace;
-    std::set<std::string> FNames;
+    std::size_t FDepth = 0;  // of the object being read, below the outermost
 };
 
 }  // namespace
 
-void ReadFormDescription(TForm& Form, const TPublished& Published, std::string_view FileName, std::string_view Text) {
-    TParser(Form, Published, FileName, Text).ReadRoot();
-}
+TObjectNode ParseFormDescription(std::string_view FileName, std::string_view Text) { return TParser(FileName, Text).ParseRoot(); }
