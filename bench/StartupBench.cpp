@@ -8,6 +8,7 @@
 
 #include "Application.h"
 #include "PlainWindow.h"
+#include "Program.h"
 #include "Runtime.h"
 #include "Unit1.h"
 #include "qt/WidgetOf.h"
@@ -93,7 +94,7 @@ int PlainWindow(int argc, char** argv) {
 
 // The program's start as its main function makes it.
 int MainWindow() {
-    return RunProgram([] {
+    return RunProgram(BrightColoursProgram(), [] {
         Application->Initialize();
         Application->CreateForm(Form1);
         const TShownSignal Shown(*WidgetOf(*Form1));

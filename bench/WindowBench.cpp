@@ -6,6 +6,7 @@
 
 #include "Application.h"
 #include "BrightColors.h"
+#include "Program.h"
 #include "Runtime.h"
 #include "Unit1.h"
 #include "qt/WidgetOf.h"
@@ -195,7 +196,7 @@ BENCHMARK(MemoryPerEntry)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMilli
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
-    TRuntime Runtime;
+    TRuntime Runtime(BrightColoursProgram());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -3,11 +3,11 @@
 #include "ErrorDisplay.h"
 #include "Exception.h"
 #include "Form.h"
-#include "Runtime.h"
 
 #include <QApplication>
 
 #include <filesystem>
+#include <utility>
 
 TApplication* Application = nullptr;
 
@@ -28,7 +28,8 @@ std::string ApplicationTitleFrom(const std::string& Path) {
     return Name;
 }
 
-TApplication::TApplication() : TComponent(nullptr), FTitle(ApplicationTitleFrom(ExecutablePath())) {}
+TApplication::TApplication(std::function<void()> BeforeMessageLoop)
+    : TComponent(nullptr), FTitle(ApplicationTitleFrom(ExecutablePath())), FBeforeMessageLoop(std::move(BeforeMessageLoop)) {}
 
 TApplication::~TApplication() {
     DestroyComponents();
@@ -42,7 +43,7 @@ void TApplication::FormDestroyed(TForm* Form) {
 void TApplication::Run() {
     if (!FMainForm) return;
     FMainForm->Show();
-    FinishStartup();
+    if (FBeforeMessageLoop) FBeforeMessageLoop();
     QApplication::exec();
 }
 

@@ -12,7 +12,9 @@ class TForm;
 // handlers raise.
 class TApplication : public TComponent {
 public:
-    TApplication();
+    // BeforeMessageLoop, when given, runs once Run has shown the main form, just before the
+    // message loop starts: the run-time's last step of start-up.
+    explicit TApplication(std::function<void()> BeforeMessageLoop = {});
     ~TApplication() override;
 
     // Nothing to prepare in this program.
@@ -48,6 +50,7 @@ private:
 
     TForm* FMainForm = nullptr;
     std::string FTitle;
+    std::function<void()> FBeforeMessageLoop;
 };
 
 extern TApplication* Application;

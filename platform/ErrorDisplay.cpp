@@ -7,6 +7,7 @@
 
 #include <cxxabi.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
@@ -38,4 +39,15 @@ void ShowErrorBox(const std::string& Title, const std::string& Text) {
     // A message quotes what the user or a description gave; it is never read as markup.
     Box.setTextFormat(Qt::PlainText);
     Box.exec();
+}
+
+void PrintStartupError(const std::exception& Error) {
+    std::fprintf(stderr, "Application Error: %s\n", StartupErrorText(Error).c_str());
+    std::fflush(stderr);
+}
+
+void PrintWarning(std::string_view ProcessName, std::string_view Text) {
+    std::fprintf(stderr, "%.*s: warning: %.*s\n", static_cast<int>(ProcessName.size()), ProcessName.data(),
+                 static_cast<int>(Text.size()), Text.data());
+    std::fflush(stderr);
 }

@@ -1,7 +1,5 @@
 #include "SilentBuses.h"
 
-#include "Runtime.h"
-
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/un.h>
@@ -100,7 +98,8 @@ bool BusIsSilent(std::string_view Address, std::chrono::milliseconds Limit) {
     return Silent;
 }
 
-void GiveUpSilentBuses() {
+std::vector<std::string> GiveUpSilentBuses() {
+    std::vector<std::string> GivenUp;
     constexpr struct {
         const char* Variable;
         const char* What;
@@ -111,10 +110,11 @@ void GiveUpSilentBuses() {
     for (const auto& Bus : Buses) {
         const char* Address = std::getenv(Bus.Variable);
         if (!Address || !*Address || !BusIsSilent(Address, std::chrono::seconds(1))) continue;
-        PrintWarning(std::string(Bus.What) + " at " + Address +
-                     " does not answer; the program starts without it, and without assistive technology.");
+        GivenUp.push_back(std::string(Bus.What) + " at " + Address +
+                          " does not answer; the program starts without it, and without assistive technology.");
         // An address of no transport fails at once, where an empty one would have the bus
         // library look for a bus or launch one.
         setenv(Bus.Variable, "none:", 1);
     }
+    return GivenUp;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <chrono>
+#include <string>
 #include <string_view>
+#include <vector>
 
 // A D-Bus peer that accepts a connection and never answers holds the window system's start for
 // ever: libdbus waits for the peer's greeting without a time limit, and the accessibility bridge
@@ -15,5 +17,5 @@ bool BusIsSilent(std::string_view Address, std::chrono::milliseconds Limit);
 
 // For the session bus (DBUS_SESSION_BUS_ADDRESS) and the accessibility bus (AT_SPI_BUS_ADDRESS):
 // when the one named is silent for a second, the program starts without it (and so without
-// assistive technology) and says so on standard error in one line each.
-void GiveUpSilentBuses();
+// assistive technology). Gives a line for each bus given up, for standard error.
+std::vector<std::string> GiveUpSilentBuses();

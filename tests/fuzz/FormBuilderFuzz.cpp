@@ -6,6 +6,7 @@
 #include "FormParser.h"
 #include "Runtime.h"
 #include "TestForm.h"
+#include "TestProgram.h"
 #include "TextPlaces.h"
 
 #include <QByteArray>
@@ -18,7 +19,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
-    static TRuntime Runtime;  // the window system and the application object, for the whole run
+    static TRuntime Runtime(TestProgram());  // the window system and the application object, for the whole run
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "Gui.h"
 #include "Runtime.h"
 #include "TestForm.h"
+#include "TestProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ namespace {
 TEST(Startup, AnErrorWhileTheMainFormIsCreatedIsShownAndEndsWithExitCode1) {
     std::unique_ptr<TMessageBoxAnswerer> Answerer;
     TMessageBoxSeen Seen;
-    const int ExitCode = RunProgram([&] {
+    const int ExitCode = RunProgram(TestProgram(), [&] {
         Answerer = std::make_unique<TMessageBoxAnswerer>();
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] { Seen = Answerer->Seen(); });
         // This program stores Broken.form, which names a property that no panel has.

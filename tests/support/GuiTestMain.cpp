@@ -3,12 +3,13 @@
 
 #include "Offscreen.h"
 #include "Runtime.h"
+#include "TestProgram.h"
 
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     UseOffscreenPlatformUnlessChosen();
     ::testing::InitGoogleTest(&argc, argv);
-    TRuntime Runtime;
+    TRuntime Runtime(TestProgram());
     return RUN_ALL_TESTS();
 }

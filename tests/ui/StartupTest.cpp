@@ -2,8 +2,10 @@
 // the real program started with the environment of the test.
 
 #include "Gui.h"
+#include "Program.h"
 #include "Runtime.h"
 #include "Unit1.h"
+#include "qt/StartupHelpers.h"
 #include "qt/WidgetOf.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +23,7 @@ namespace {
 
 TEST(Startup, ClosingTheMainWindowEndsWithExitCode0WhateverTheListHolds) {
     bool Closed = false;
-    const int ExitCode = RunProgram([&] {
+    const int ExitCode = RunProgram(BrightColoursProgram(), [&] {
         Application->Initialize();
         Application->CreateForm(Form1);
         QTimer::singleShot(0, [&] {
@@ -50,7 +52,7 @@ std::vector<std::string> ThreadNames() {
 TEST(Startup, TheStartupHelpersAreGoneOnceTheMessageLoopRuns) {
     std::vector<std::string> InLoop;
     int NotJoined = -1;
-    const int ExitCode = RunProgram([&] {
+    const int ExitCode = RunProgram(BrightColoursProgram(), [&] {
         Application->Initialize();
         Application->CreateForm(Form1);
         QTimer::singleShot(0, [&] {

@@ -1,0 +1,27 @@
+#pragma once
+
+// Whether the window system will find a display, checked before it starts: a window system that
+// starts without one aborts, and its messages would not say what to set.
+
+#include <string>
+#include <vector>
+
+// The platforms that the window system will try, in its order. QT_QPA_PLATFORM, when it names
+// any, gives them: a list separated by ";", each entry a name in any letter case with arguments
+// after ":". Otherwise the kind of the desktop session decides, as it does for the window system:
+// a Wayland session (XDG_SESSION_TYPE=wayland) tries Wayland and then X11, this build's default,
+// but on GNOME, where the window system keeps to X11; any other session X11 alone.
+std::vector<std::string> PlatformsToTry();
+
+// Raises EDisplayError when the window system will find no display. The X11 and Wayland platforms
+// are checked as the window system tries them, in the order of the platform list; at the first
+// other platform the window system is left to try it. When every entry fails, the error names
+// each failure once. Without Open a display that the settings name counts as one that opens: the
+// window system's start opens it anyway, and only when that start fails is the display opened
+// to tell why (a second connection to the display at every start would cost about half a
+// millisecond).
+void CheckDisplay(bool Open);
+
+// The displays that the window system tries, as their settings name them: "DISPLAY=:0", or "no
+// display named".
+std::string DisplaysTried();
