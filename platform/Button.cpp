@@ -1,25 +1,9 @@
 #include "Button.h"
 
+#include "qt/ButtonView.h"
 #include "qt/WidgetOf.h"
 
-#include <QKeyEvent>
 #include <QPushButton>
-
-namespace {
-// A push button that also clicks on Enter while it has the focus; a plain Qt button outside a
-// dialog clicks on Space only.
-class TButtonView final : public QPushButton {
-protected:
-    void keyPressEvent(QKeyEvent* Event) override {
-        const bool Enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
-        if (Enter && (Event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-            click();
-            return;
-        }
-        QPushButton::keyPressEvent(Event);
-    }
-};
-}  // namespace
 
 TButton::TButton(TComponent* AOwner) : TControl(AOwner, new TButtonView) {
     Property("Caption", &TButton::SetCaption, ReadString);

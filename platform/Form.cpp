@@ -6,18 +6,15 @@
 #include "FormParser.h"
 #include "qt/AccessibleRole.h"
 #include "qt/ColorMap.h"
+#include "qt/FormView.h"
 #include "qt/FrameExtents.h"
 #include "qt/WidgetOf.h"
-#include "qt/WindowGone.h"
 
-#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMargins>
-#include <QPaintEvent>
-#include <QPainter>
 #include <QScreen>
 #include <QWidget>
 
@@ -27,48 +24,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
-
-// The form's top-level window. It places its outer frame once the window system has drawn one,
-// and tells the form when the user closes it.
-class TFormView final : public QWidget {
-public:
-    explicit TFormView(TForm& Form) : FForm(Form) {
-        // A window that another client destroys ends the program as a close by the user does.
-        WhenDestroyedFromOutside(*this, [this] { EndIfMain(); });
-    }
-
-protected:
-    // The face is drawn in the form's colour, resolved against the palette at each paint.
-    void paintEvent(QPaintEvent* Event) override {
-        QPainter(this).fillRect(Event->rect(), ToQColor(FForm.Color(), palette(), TSurface::Face));
-    }
-
-    bool event(QEvent* Event) override {
-        const bool Handled = QWidget::event(Event);
-        switch (Event->type()) {
-            case QEvent::Show:
-            case QEvent::Move:
-            case QEvent::Resize:
-            case QEvent::WindowActivate:
-                if (!FForm.FFramePlaced) FForm.PlaceFrame();
-                break;
-            default: break;
-        }
-        return Handled;
-    }
-
-    void closeEvent(QCloseEvent* Event) override {
-        Event->accept();
-        EndIfMain();
-    }
-
-private:
-    void EndIfMain() {
-        if (Application && Application->MainForm() == &FForm) Application->Terminate();
-    }
-
-    TForm& FForm;
-};
 
 TForm::TForm(TComponent* AOwner) : TControl(AOwner, new TFormView(*this)) {
     // A form is a window to assistive technology, named by its caption, as a screen reader
@@ -80,43 +35,11 @@ TForm::TForm(TComponent* AOwner) : TControl(AOwner, new TFormView(*this)) {
     FFrameExtentsAsked = RequestFrameExtents(*Window);
     Property("Caption", &TForm::SetCaption, ReadString);
     Property("Color", &TForm::SetColor, ReadColor);
-    Property("Font.Charset", [this](const TPropertyValue& Value, const TPropertyContext&) {
-        if (ReadIdentifier(Value, "DEFAULT_CHARSET") != "DEFAULT_CHARSET") throw EPropertyError("expected DEFAULT_CHARSET");
-        FFont.Charset = TFontCharset::Default;
-    });
-    Property("Font.Color", [this](const TPropertyValue& Value, const TPropertyContext&) {
-        FFont.Color = ReadColor(Value);
-        ApplyFont();
-    });
-    Property("Font.Height", [this](const TPropertyValue& Value, const TPropertyContext&) {
-        const int Height = ReadIntegerIn<-MaxFontHeight, MaxFontHeight>(Value);
-        if (Height == 0) throw EPropertyError("a font height of 0 gives no size");
-        FFont.Height = Height;
-        ApplyFont();
-    });
-    Property("Font.Name", [this](const TPropertyValue& Value, const TPropertyContext&) {
-        FFont.Name = ReadString(Value);
-        ApplyFont();
-    });
-    Property("Font.Style", [this](const TPropertyValue& Value, const TPropertyContext&) {
-        if (Value.Kind != TPropertyValue::TKind::Set) throw EPropertyError("expected a set of font styles");
-        TFont Font = FFont;
-        Font.Bold = Font.Italic = Font.Underline = Font.StrikeOut = false;
-        for (const std::string& Style : Value.Items) {
-            if (Style == "fsBold")
-                Font.Bold = true;
-            else if (Style == "fsItalic")
-                Font.Italic = true;
-            else if (Style == "fsUnderline")
-                Font.Underline = true;
-            else if (Style == "fsStrikeOut")
-                Font.StrikeOut = true;
-            else
-                throw EPropertyError("unknown font style " + Quoted(Style));
-        }
-        FFont = Font;
-        ApplyFont();
-    });
+    for (const TFontProperty& Part : FontProperties())
+        Property(Part.Name, [this, Read = Part.Read](const TPropertyValue& Value, const TPropertyContext&) {
+            Read(Value, FFont);
+            UpdateFont();
+        });
     // Stored by the form designer; this library creates controls in one order only.
     Property("OldCreateOrder", [](const TPropertyValue& Value, const TPropertyContext&) { (void)ReadBoolean(Value); });
     Property("PixelsPerInch", [this](const TPropertyValue& Value, const TPropertyContext&) {
@@ -126,7 +49,7 @@ TForm::TForm(TComponent* AOwner) : TControl(AOwner, new TFormView(*this)) {
         FTextHeight = ReadIntegerIn<1, MaxFontHeight>(Value);
         FTextHeightPlace = Context.Place();  // scaling to the font fails here when it must
     });
-    ApplyFont();
+    UpdateFont();
 }
 
 TForm::~TForm() {
@@ -142,19 +65,7 @@ void TForm::SetColor(TColor Value) {
     WidgetOf(*this)->update();
 }
 
-void TForm::ApplyFont() {
-    QWidget* Window = WidgetOf(*this);
-    QFont Font(QString::fromStdString(FFont.Name));
-    // A negative height is the characters' height, the pixel size of a Qt font; a positive one
-    // would include the internal leading, which Qt cannot set, and is taken as the pixel size too.
-    Font.setPixelSize(std::abs(FFont.Height));
-    Font.setBold(FFont.Bold);
-    Font.setItalic(FFont.Italic);
-    Font.setUnderline(FFont.Underline);
-    Font.setStrikeOut(FFont.StrikeOut);
-    Window->setFont(Font);
-    Window->update();  // the font's colour, which the controls draw their text in
-}
+void TForm::UpdateFont() { ApplyFont(FFont, *WidgetOf(*this)); }
 
 void TForm::ReadForm(const TPublished& Published) {
     // The program stores each form's description as the one file under /forms/<class name>.

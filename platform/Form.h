@@ -44,7 +44,7 @@ private:
     void UpdateBounds() override;
     // After reading: scaling to the font, and the tab chain.
     void Loaded();
-    void ApplyFont();
+    void UpdateFont();  // the window's font, from FFont
     // Scales the controls when the font's text height differs from the stored one.
     void ScaleToFont();
     void FocusFirstControl();

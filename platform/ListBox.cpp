@@ -5,6 +5,7 @@
 #include "qt/ListBoxView.h"
 #include "qt/WidgetOf.h"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 
@@ -55,6 +56,7 @@ TListBox::TListBox(TComponent* AOwner)
     Property("Color", &TListBox::SetColor, ReadColor);
     Property("ItemHeight", &TListBox::SetItemHeight, ReadInteger);
     Event("OnClick", OnClick);
+    AddObserver(*WidgetOf<TListBoxView>(*this));
 }
 
 TListBox::~TListBox() = default;
@@ -66,10 +68,10 @@ void TListBox::SetItemIndex(int Index) {
     if (Index == FItemIndex) return;
     const int Old = FItemIndex;
     FItemIndex = Index;
-    WidgetOf<TListBoxView>(*this)->SelectionChanged(Old, Index);
+    for (TListBoxObserver* Observer : FObservers) Observer->SelectionChanged(Old, Index);
 }
 
-void TListBox::UserSelect(int Index) {
+void TListBox::SelectAsUser(int Index) {
     if (Index == FItemIndex) return;
     SetItemIndex(Index);
     Dispatch(OnClick);
@@ -77,12 +79,12 @@ void TListBox::UserSelect(int Index) {
 
 void TListBox::SetColor(TColor Value) {
     FColor = Value;
-    WidgetOf<TListBoxView>(*this)->viewport()->update();
+    for (TListBoxObserver* Observer : FObservers) Observer->ColorChanged();
 }
 
 void TListBox::SetItemHeight(int Value) {
     FItemHeight = CheckRange(Value, 1, MaxSize);
-    WidgetOf<TListBoxView>(*this)->ItemHeightChanged();
+    for (TListBoxObserver* Observer : FObservers) Observer->ItemHeightChanged();
 }
 
 void TListBox::ScaleBy(int M, int D) {
@@ -91,4 +93,11 @@ void TListBox::ScaleBy(int M, int D) {
     SetItemHeight(std::max(1, Scaled("ItemHeight", FItemHeight, M, D, 0, MaxSize)));
 }
 
-void TListBox::Appended() { WidgetOf<TListBoxView>(*this)->Appended(); }
+void TListBox::Appended() {
+    const int Row = Items->Count() - 1;
+    for (TListBoxObserver* Observer : FObservers) Observer->Appended(Row);
+}
+
+void TListBox::AddObserver(TListBoxObserver& Observer) { FObservers.push_back(&Observer); }
+
+void TListBox::RemoveObserver(TListBoxObserver& Observer) { std::erase(FObservers, &Observer); }

@@ -12,6 +12,21 @@
 
 class TListBox;
 
+// What a list box tells the objects that show it (its view, and through the view assistive
+// technology), after each change of what they show.
+class TListBoxObserver {
+public:
+    // Row, the last entry, was appended.
+    virtual void Appended(int Row) = 0;
+    // The selection moved from Old to New; either may be -1, for no entry.
+    virtual void SelectionChanged(int Old, int New) = 0;
+    virtual void ItemHeightChanged() = 0;
+    virtual void ColorChanged() = 0;
+
+protected:
+    ~TListBoxObserver() = default;
+};
+
 // Raises EListError "List index out of bounds (<Index>)".
 [[noreturn]] void RaiseListIndexError(int Index);
 
@@ -63,6 +78,9 @@ public:
     int ItemIndex() const { return FItemIndex; }
     // Selects Index (or nothing, for -1) without raising OnClick.
     void SetItemIndex(int Index);
+    // Selects Index as the user does, by mouse, key or assistive technology: a change of the
+    // selection raises OnClick.
+    void SelectAsUser(int Index);
     // Whether entry Index is the selected one; raises EListError outside the list.
     bool Selected(int Index) const {
         if (Index < 0 || Index >= Items->Count()) RaiseListIndexError(Index);
@@ -81,13 +99,16 @@ public:
 
     void ScaleBy(int M, int D) override;
 
+    // Observer hears of every change from now on, until it is removed; the list's own view
+    // observes it for the list's whole life.
+    void AddObserver(TListBoxObserver& Observer);
+    void RemoveObserver(TListBoxObserver& Observer);
+
 private:
     friend class TListBoxStrings;
-    friend class TListBoxView;
     void Appended();
-    // The user's selection: a change selects Index and raises OnClick.
-    void UserSelect(int Index);
 
+    std::vector<TListBoxObserver*> FObservers;
     int FItemIndex = -1;
     TColor FColor = clWindow;
     int FItemHeight = 13;

@@ -1,6 +1,5 @@
 #include "ListBoxAccessible.h"
 
-#include "ListBox.h"
 #include "qt/ListBoxView.h"
 
 #include <QAccessible>
@@ -20,7 +19,7 @@ class TListItemAccessible final : public QAccessibleInterface,
 public:
     TListItemAccessible(TListBoxView* View, int Row) : FView(View), FRow(Row) {}
 
-    bool isValid() const override { return FView && FRow < FView->ListBox().Items->Count(); }
+    bool isValid() const override { return FView && FRow < FView->RowCount(); }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return FView ? FView->window()->windowHandle() : nullptr; }
     QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(FView.data()); }
@@ -40,7 +39,7 @@ public:
 
     QString text(QAccessible::Text Kind) const override {
         if (Kind != QAccessible::Name || !isValid()) return {};
-        const std::string_view Text = FView->ListBox().Items->Get(FRow);
+        const std::string_view Text = FView->RowText(FRow);
         return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
     }
 
@@ -67,7 +66,7 @@ public:
     }
 
     // A cell of the table.
-    bool isSelected() const override { return isValid() && FView->ListBox().ItemIndex() == FRow; }
+    bool isSelected() const override { return isValid() && FView->SelectedRow() == FRow; }
     QList<QAccessibleInterface*> columnHeaderCells() const override { return {}; }
     QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
     int columnIndex() const override { return 0; }
@@ -101,8 +100,8 @@ public:
     }
 
     TListBoxView* View() const { return static_cast<TListBoxView*>(widget()); }
-    int Count() const { return View()->ListBox().Items->Count(); }
-    int Selected() const { return View()->ListBox().ItemIndex(); }
+    int Count() const { return View()->RowCount(); }
+    int Selected() const { return View()->SelectedRow(); }
 
     void* interface_cast(QAccessible::InterfaceType Type) override {
         if (Type == QAccessible::TableInterface) return static_cast<QAccessibleTableInterface*>(this);
@@ -221,7 +220,7 @@ void NotifySelectionChanged(TListBoxView& View, int Old, int New) {
 
 void NotifyFocus(TListBoxView& View) {
     // The entry at the caret takes the focus; an empty list takes it itself.
-    Send(View, QAccessible::Focus, View.ListBox().Items->Count() > 0 ? View.CaretRow() : -1);
+    Send(View, QAccessible::Focus, View.RowCount() > 0 ? View.CaretRow() : -1);
 }
 
 void NotifyRowsInserted(TListBoxView& View, int First, int Last) {

@@ -37,6 +37,12 @@ TListBoxView::TListBoxView(TListBox& ListBox) : FListBox(ListBox) {
     connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
 }
 
+int TListBoxView::RowCount() const { return FListBox.Items->Count(); }
+
+std::string_view TListBoxView::RowText(int Row) const { return FListBox.Items->Get(Row); }
+
+int TListBoxView::SelectedRow() const { return FListBox.ItemIndex(); }
+
 int TListBoxView::TopIndex() const { return verticalScrollBar()->value(); }
 
 int TListBoxView::RowsInView() const { return std::max(1, viewport()->height() / FListBox.ItemHeight()); }
@@ -44,7 +50,7 @@ int TListBoxView::RowsInView() const { return std::max(1, viewport()->height() /
 int TListBoxView::RowAt(QPoint Point) const {
     if (Point.y() < 0 || Point.x() < 0 || Point.x() >= viewport()->width()) return -1;
     const long long Row = TopIndex() + static_cast<long long>(Point.y() / FListBox.ItemHeight());
-    return Row < FListBox.Items->Count() ? static_cast<int>(Row) : -1;
+    return Row < RowCount() ? static_cast<int>(Row) : -1;
 }
 
 QRect TListBoxView::RowRect(int Row) const {
@@ -55,17 +61,17 @@ QRect TListBoxView::RowRect(int Row) const {
     return {0, static_cast<int>(std::clamp(Y, -Far, Far)), viewport()->width(), Height};
 }
 
-void TListBoxView::SelectAsUser(int Row) { FListBox.UserSelect(Row); }
+void TListBoxView::SelectAsUser(int Row) { FListBox.SelectAsUser(Row); }
 
-int TListBoxView::CaretRow() const { return std::max(FListBox.ItemIndex(), 0); }
+int TListBoxView::CaretRow() const { return std::max(SelectedRow(), 0); }
 
 void TListBoxView::UpdateScrollRange() {
     const int Rows = RowsInView();
     verticalScrollBar()->setPageStep(Rows);
-    verticalScrollBar()->setRange(0, std::max(0, FListBox.Items->Count() - Rows));
+    verticalScrollBar()->setRange(0, std::max(0, RowCount() - Rows));
 }
 
-void TListBoxView::Appended() {
+void TListBoxView::Appended(int Row) {
     // The scroll bar answers each change of its range with a queued event of its own, so a run of
     // appends within one handler updates the range once, when the handler has finished.
     if (!FRangePending) {
@@ -73,7 +79,6 @@ void TListBoxView::Appended() {
         const auto Sync = [this] { SyncScrollRange(); };
         QMetaObject::invokeMethod(this, Sync, Qt::QueuedConnection);
     }
-    const int Row = FListBox.Items->Count() - 1;
     if (Row - TopIndex() <= RowsInView()) viewport()->update(RowRect(Row));
     // Assistive technology hears of the run of appends once, with the range update.
     if (FFirstUnannounced < 0 && QAccessible::isActive()) FFirstUnannounced = Row;
@@ -96,13 +101,15 @@ void TListBoxView::ItemHeightChanged() {
     viewport()->update();
 }
 
+void TListBoxView::ColorChanged() { viewport()->update(); }
+
 void TListBoxView::SyncScrollRange() {
     if (!FRangePending) return;
     FRangePending = false;
     UpdateScrollRange();
     if (FFirstUnannounced >= 0) {
         const int First = std::exchange(FFirstUnannounced, -1);
-        if (QAccessible::isActive()) NotifyRowsInserted(*this, First, FListBox.Items->Count() - 1);
+        if (QAccessible::isActive()) NotifyRowsInserted(*this, First, RowCount() - 1);
     }
 }
 
@@ -159,15 +166,15 @@ void TListBoxView::paintEvent(QPaintEvent* Event) {
     const QColor Background = ToQColor(FListBox.Color(), Colors, TSurface::Field);
     Painter.fillRect(Exposed, Background);
     const QColor TextColor = ToQColor(FListBox.Font().Color, Colors, TSurface::Field);
-    const int Count = FListBox.Items->Count();
+    const int Count = RowCount();
     const int First = TopIndex() + std::max(0, Exposed.top()) / Height;
     const int Last = std::min(Count - 1, TopIndex() + std::max(0, Exposed.bottom()) / Height);
     for (int Row = First; Row <= Last; ++Row) {
         const QRect Rect = RowRect(Row);
-        const bool Selected = Row == FListBox.ItemIndex();
+        const bool Selected = Row == SelectedRow();
         if (Selected) Painter.fillRect(Rect, Colors.color(QPalette::Highlight));
         Painter.setPen(Selected ? Colors.color(QPalette::HighlightedText) : TextColor);
-        const std::string_view Text = FListBox.Items->Get(Row);
+        const std::string_view Text = RowText(Row);
         Painter.drawText(Rect.adjusted(TextIndent, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                          QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())));
     }
@@ -175,7 +182,7 @@ void TListBoxView::paintEvent(QPaintEvent* Event) {
         QStyleOptionFocusRect Option;
         Option.initFrom(this);
         Option.rect = RowRect(CaretRow());
-        Option.backgroundColor = FListBox.ItemIndex() >= 0 ? Colors.color(QPalette::Highlight) : Background;
+        Option.backgroundColor = SelectedRow() >= 0 ? Colors.color(QPalette::Highlight) : Background;
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &Option, &Painter, this);
     }
 }
@@ -186,7 +193,7 @@ void TListBoxView::resizeEvent(QResizeEvent* Event) {
 }
 
 void TListBoxView::SelectFromMouse(QPoint Point) {
-    if (const int Row = RowAt(Point); Row >= 0) FListBox.UserSelect(Row);
+    if (const int Row = RowAt(Point); Row >= 0) FListBox.SelectAsUser(Row);
 }
 
 void TListBoxView::mousePressEvent(QMouseEvent* Event) {
@@ -198,8 +205,8 @@ void TListBoxView::mouseMoveEvent(QMouseEvent* Event) {
 }
 
 void TListBoxView::keyPressEvent(QKeyEvent* Event) {
-    const int Count = FListBox.Items->Count();
-    const int Current = FListBox.ItemIndex();
+    const int Count = RowCount();
+    const int Current = SelectedRow();
     const int Page = std::max(1, RowsInView() - 1);
     int Target;
     switch (Event->key()) {
@@ -221,7 +228,7 @@ void TListBoxView::keyPressEvent(QKeyEvent* Event) {
             Event->ignore();
             return;
     }
-    if (Count > 0) FListBox.UserSelect(std::clamp(Target, 0, Count - 1));
+    if (Count > 0) FListBox.SelectAsUser(std::clamp(Target, 0, Count - 1));
 }
 
 void TListBoxView::TypeAhead(const QKeyEvent& Event) {
@@ -238,9 +245,9 @@ void TListBoxView::TypeAhead(const QKeyEvent& Event) {
     // may still match the selected entry itself.
     const bool Repeated = std::ranges::all_of(FTyped, [&](char C) { return C == FTyped.front(); });
     const std::string_view Prefix = Repeated ? std::string_view(FTyped).substr(0, Key.size()) : std::string_view(FTyped);
-    const int Current = FListBox.ItemIndex();
+    const int Current = SelectedRow();
     const int Start = Current < 0 ? 0 : Repeated ? Current + 1 : Current;
-    if (const int Row = FListBox.Items->FindPrefix(Prefix, Start); Row >= 0) FListBox.UserSelect(Row);
+    if (const int Row = FListBox.Items->FindPrefix(Prefix, Start); Row >= 0) FListBox.SelectAsUser(Row);
 }
 
 void TListBoxView::focusInEvent(QFocusEvent* Event) {

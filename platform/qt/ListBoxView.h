@@ -1,21 +1,28 @@
 #pragma once
 
+#include "ListBox.h"
+
 #include <QAbstractScrollArea>
 
 #include <chrono>
 #include <string>
-
-class TListBox;
+#include <string_view>
 
 // Draws a list box's entries itself, each one line high at its index times the item height, so
 // that appending, painting and selecting cost the same at any number of entries. Scroll bar,
 // focus rectangle, keyboard, mouse wheel and accessibility are provided here as well.
-class TListBoxView final : public QAbstractScrollArea {
+//
+// What it shows, it reads from the list; what the list changes, the list tells it as its
+// observer; what it shows, it tells assistive technology through its own small interface below.
+class TListBoxView final : public QAbstractScrollArea, public TListBoxObserver {
 public:
     explicit TListBoxView(TListBox& ListBox);
 
-    TListBox& ListBox() const { return FListBox; }
-
+    // The rows that the view shows: one an entry of the list.
+    int RowCount() const;
+    std::string_view RowText(int Row) const;
+    // The selected row, or -1.
+    int SelectedRow() const;
     // The entry at a point of the viewport, or -1.
     int RowAt(QPoint Point) const;
     // Where entry Row lies in the viewport, whether in view or not.
@@ -28,10 +35,11 @@ public:
     // What the user has typed for the search in progress.
     const std::string& TypedText() const { return FTyped; }
 
-    // Called by the list box.
-    void Appended();
-    void SelectionChanged(int Old, int New);
-    void ItemHeightChanged();
+    // What the list tells it.
+    void Appended(int Row) override;
+    void SelectionChanged(int Old, int New) override;
+    void ItemHeightChanged() override;
+    void ColorChanged() override;
 
 protected:
     bool event(QEvent* Event) override;

@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -193,6 +194,44 @@ TEST(ListBox, TheTypeAheadTextEndsOneByteBeyondTheLongestEntry) {
     EXPECT_EQ(View->TypedText(), "clSxxxxxxx");
     EXPECT_EQ(Form.ListBox1->ItemIndex(), 1);
     WidgetOf(Form)->close();
+}
+
+}  // namespace
+
+namespace {
+
+// What a list has told an observer, a line a notice.
+class TRecordingObserver final : public TListBoxObserver {
+public:
+    std::vector<std::string> Heard;
+    void Appended(int Row) override { Heard.push_back("appended " + std::to_string(Row)); }
+    void SelectionChanged(int Old, int New) override {
+        Heard.push_back("selection " + std::to_string(Old) + " to " + std::to_string(New));
+    }
+    void ItemHeightChanged() override { Heard.emplace_back("item height"); }
+    void ColorChanged() override { Heard.emplace_back("colour"); }
+};
+
+TEST(ListBox, TellsItsObserversOfEachChangeAfterItIsMade) {
+    TTestForm Form(Application, ListOnly);
+    TListBox& List = *Form.ListBox1;
+    TRecordingObserver Observer;
+    List.AddObserver(Observer);
+    List.Items->Add("a");
+    List.Items->Add("b");
+    List.SetItemIndex(1);
+    List.SetItemIndex(1);  // no change, nothing to tell
+    List.SelectAsUser(0);
+    List.SetItemIndex(-1);
+    List.SetItemHeight(20);
+    List.SetColor(0x000000FF);
+    List.Items->SetMaxCount(2);
+    EXPECT_THROW(List.Items->Add("c"), EOutOfResources);  // refused: nothing appended
+    List.RemoveObserver(Observer);
+    List.Items->SetMaxCount(3);
+    List.Items->Add("c");
+    EXPECT_EQ(Observer.Heard, (std::vector<std::string>{"appended 0", "appended 1", "selection -1 to 1", "selection 1 to 0",
+                                                        "selection 0 to -1", "item height", "colour"}));
 }
 
 }  // namespace

@@ -354,89 +354,7 @@ TEST(Errors, AMessageThatLooksLikeMarkupIsShownAsItStands) {
 
 // ---- Assistive technology ---------------------------------------------------------------------
 
-TEST(Accessibility, TheListExposesItsEntriesAndTheSelection) {
-    TMainWindow Window;
-    ClickButton(*Window->Button1);
-    ClickEntry(*Window->ListBox1, 1);
-    QAccessibleInterface* List = QAccessible::queryAccessibleInterface(WidgetOf(*Window->ListBox1));
-    ASSERT_NE(List, nullptr);
-    EXPECT_EQ(List->role(), QAccessible::List);
-    ASSERT_EQ(List->childCount(), 296);
-    for (const int Row : {0, 1, 222, 295}) {
-        SCOPED_TRACE(Row);
-        QAccessibleInterface* Item = List->child(Row);
-        ASSERT_NE(Item, nullptr);
-        EXPECT_EQ(Item->role(), QAccessible::ListItem);
-        EXPECT_EQ(Item->text(QAccessible::Name).toStdString(), Catalogue()[static_cast<std::size_t>(Row)]);
-        EXPECT_EQ(Item->state().selected, Row == 1);
-        EXPECT_EQ(Item->state().focused, Row == 1);
-        EXPECT_EQ(List->indexOfChild(Item), Row);
-        EXPECT_EQ(Item, List->child(Row));  // one interface a row
-        EXPECT_EQ(Item->parent(), List);
-    }
-    EXPECT_EQ(List->focusChild(), List->child(1));
-    const QRect Second = List->child(1)->rect();
-    EXPECT_EQ(List->childAt(Second.center().x(), Second.center().y()), List->child(1));
-    PressKey(*Window->ListBox1, Qt::Key_Down);
-    EXPECT_TRUE(List->child(2)->state().selected);
-    EXPECT_FALSE(List->child(1)->state().selected);
-}
-
-TEST(Accessibility, TheListIsATableOfOneColumnWhoseRowsAToolCanSelect) {
-    TMainWindow Window;
-    ClickButton(*Window->Button1);
-    QAccessibleInterface* List = QAccessible::queryAccessibleInterface(WidgetOf(*Window->ListBox1));
-    QAccessibleTableInterface* Table = List->tableInterface();
-    ASSERT_NE(Table, nullptr);
-    EXPECT_EQ(Table->rowCount(), 296);
-    EXPECT_EQ(Table->columnCount(), 1);
-    EXPECT_EQ(Table->cellAt(222, 0), List->child(222));
-    EXPECT_EQ(Table->cellAt(222, 1), nullptr);
-    EXPECT_EQ(Table->selectedRowCount(), 0);
-    const std::vector<std::string> Texts = Catalogue();
-
-    // Selecting a row goes the way of the user's selection: the click event paints the panel.
-    EXPECT_TRUE(Table->selectRow(222));
-    EXPECT_EQ(Window->ListBox1->ItemIndex(), 222);
-    EXPECT_EQ(Window->Panel1->Color(), TextToColor(Texts[222]));
-    EXPECT_EQ(Table->selectedRows(), QList<int>{222});
-    EXPECT_EQ(Table->selectedCells(), QList<QAccessibleInterface*>{List->child(222)});
-    QAccessibleTableCellInterface* Cell = List->child(222)->tableCellInterface();
-    ASSERT_NE(Cell, nullptr);
-    EXPECT_TRUE(Cell->isSelected());
-    EXPECT_EQ(Cell->rowIndex(), 222);
-    EXPECT_EQ(Cell->columnIndex(), 0);
-    EXPECT_EQ(Cell->table(), List);
-    // The one selected entry stays selected, as a click on it leaves it.
-    EXPECT_FALSE(Table->unselectRow(222));
-    EXPECT_EQ(Window->ListBox1->ItemIndex(), 222);
-    EXPECT_FALSE(Table->selectRow(296));
-
-    // Each entry's action selects it the same way.
-    QAccessibleActionInterface* Action = List->child(0)->actionInterface();
-    ASSERT_NE(Action, nullptr);
-    ASSERT_EQ(Action->actionNames(), QStringList{QAccessibleActionInterface::toggleAction()});
-    Action->doAction(QAccessibleActionInterface::toggleAction());
-    EXPECT_EQ(Window->ListBox1->ItemIndex(), 0);
-    EXPECT_EQ(Window->Panel1->Color(), TextToColor(Texts[0]));
-    EXPECT_EQ(PanelFace(Window), Rgb(0, 0, 192));
-}
-
-TEST(Accessibility, EveryRowHasItsOwnPlaceInViewOrNot) {
-    TMainWindow Window;
-    ClickButton(*Window->Button1);
-    QAccessibleInterface* List = QAccessible::queryAccessibleInterface(WidgetOf(*Window->ListBox1));
-    const int Height = Window->ListBox1->ItemHeight();
-    const QRect First = List->child(0)->rect();
-    for (const int Row : {1, 19, 20, 100, 295}) {
-        SCOPED_TRACE(Row);
-        const QRect Rect = List->child(Row)->rect();
-        EXPECT_EQ(Rect.topLeft(), First.topLeft() + QPoint(0, Row * Height));
-        EXPECT_EQ(Rect.size(), First.size());
-    }
-    EXPECT_FALSE(List->child(0)->state().offscreen);
-    EXPECT_TRUE(List->child(295)->state().offscreen);
-}
+// The list's own accessibility is the component library's, and tested with it.
 
 TEST(Accessibility, TheWindowAndThePanelAreNamedByTheirCaptionsAndThePanelDescribedByItsColour) {
     TMainWindow Window;
@@ -452,25 +370,6 @@ TEST(Accessibility, TheWindowAndThePanelAreNamedByTheirCaptionsAndThePanelDescri
     ClickButton(*Window->Button1);
     ClickEntry(*Window->ListBox1, 0);
     EXPECT_EQ(Panel->text(QAccessible::Description), "$00C00000");
-}
-
-TEST(Accessibility, TheEntriesKeptForToolsStayFewHoweverManyAreRead) {
-    TMainWindow Window;
-    for (int Click = 0; Click < 40; ++Click) ClickButton(*Window->Button1);
-    QAccessibleInterface* List = QAccessible::queryAccessibleInterface(WidgetOf(*Window->ListBox1));
-    ASSERT_EQ(List->childCount(), 40 * 296);
-    // The entry that a tool keeps working with keeps its identity while it reads all the others.
-    QAccessibleInterface* Focused = List->child(5);
-    std::vector<QAccessible::Id> Ids;
-    for (int Row = 0; Row < List->childCount(); ++Row) {
-        Ids.push_back(QAccessible::uniqueId(List->child(Row)));
-        ASSERT_EQ(List->child(5), Focused);
-    }
-    const auto Kept =
-        std::count_if(Ids.begin(), Ids.end(), [](QAccessible::Id Id) { return QAccessible::accessibleInterface(Id) != nullptr; });
-    EXPECT_LE(Kept, 1024);
-    EXPECT_GE(Kept, 100);  // enough for every row in view and the reading around them
-    EXPECT_EQ(List->child(40 * 296 - 1)->text(QAccessible::Name).toStdString(), "$00E0E0E0");
 }
 
 // ---- Idle -------------------------------------------------------------------------------------

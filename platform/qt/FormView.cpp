@@ -1,0 +1,42 @@
+#include "FormView.h"
+
+#include "Application.h"
+#include "Form.h"
+#include "qt/ColorMap.h"
+#include "qt/WindowGone.h"
+
+#include <QCloseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+TFormView::TFormView(TForm& Form) : FForm(Form) {
+    // A window that another client destroys ends the program as a close by the user does.
+    WhenDestroyedFromOutside(*this, [this] { EndIfMain(); });
+}
+
+void TFormView::paintEvent(QPaintEvent* Event) {
+    QPainter(this).fillRect(Event->rect(), ToQColor(FForm.Color(), palette(), TSurface::Face));
+}
+
+bool TFormView::event(QEvent* Event) {
+    const bool Handled = QWidget::event(Event);
+    switch (Event->type()) {
+        case QEvent::Show:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowActivate:
+            if (!FForm.FFramePlaced) FForm.PlaceFrame();
+            break;
+        default: break;
+    }
+    return Handled;
+}
+
+void TFormView::closeEvent(QCloseEvent* Event) {
+    Event->accept();
+    EndIfMain();
+}
+
+void TFormView::EndIfMain() {
+    if (Application && Application->MainForm() == &FForm) Application->Terminate();
+}
