@@ -73,8 +73,8 @@ private:
     bool FSaid = false;
 };
 
-int BareWindow(int argc, char** argv) {
-    QApplication App(argc, argv);
+int BareWindow(int Argc, char** Argv) {
+    QApplication App(Argc, Argv);
     QWidget Window;
     Window.setWindowTitle("Form1");
     Window.setGeometry(192, 114, 696, 480);
@@ -83,8 +83,8 @@ int BareWindow(int argc, char** argv) {
     return QApplication::exec();
 }
 
-int PlainWindow(int argc, char** argv) {
-    QApplication App(argc, argv);
+int PlainWindow(int Argc, char** Argv) {
+    QApplication App(Argc, Argv);
     QWidget Window;
     MakePlainWindow(Window);
     const TShownSignal Shown(Window);

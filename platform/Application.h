@@ -20,11 +20,11 @@ public:
     // Nothing to prepare in this program.
     void Initialize() {}
 
-    // Constructs a form of class T, owned by the application, and stores it in Reference. The
+    // Constructs a form of class TFormClass, owned by the application, and stores it in Reference. The
     // first form created becomes the main form.
-    template <class T>
-    void CreateForm(T*& Reference) {
-        Reference = new T(this);
+    template <class TFormClass>
+    void CreateForm(TFormClass*& Reference) {
+        Reference = new TFormClass(this);
         if (!FMainForm) FMainForm = Reference;
     }
 

@@ -6,12 +6,12 @@
 #include <cmath>
 #include <cstdint>
 
-__extension__ using Int128 = __int128;
-__extension__ using UInt128 = unsigned __int128;
+__extension__ using TInt128 = __int128;
+__extension__ using TUInt128 = unsigned __int128;
 
 struct TRational {
-    Int128 Num;
-    Int128 Den;  // > 0
+    TInt128 Num;
+    TInt128 Den;  // > 0
 };
 
 inline TRational operator+(TRational A, TRational B) { return {A.Num * B.Den + B.Num * A.Den, A.Den * B.Den}; }
@@ -27,8 +27,8 @@ inline TRational Exact(double X) {
     const double Fraction = std::frexp(X, &Exponent);  // X = Fraction * 2^Exponent, |Fraction| in [0.5, 1)
     const auto Significand = static_cast<std::int64_t>(std::ldexp(Fraction, 53));
     Exponent -= 53;
-    if (Exponent >= 0) return {static_cast<Int128>(Significand) << Exponent, 1};
-    return {Significand, static_cast<Int128>(1) << -Exponent};
+    if (Exponent >= 0) return {static_cast<TInt128>(Significand) << Exponent, 1};
+    return {Significand, static_cast<TInt128>(1) << -Exponent};
 }
 
 // The double nearest to the rational, ties to even, found by long division of integers.
@@ -36,8 +36,8 @@ inline TRational Exact(double X) {
 inline double RoundToNearestDouble(TRational X) {
     if (X.Num == 0) return 0.0;
     const bool Negative = X.Num < 0;
-    auto N = static_cast<UInt128>(Negative ? -X.Num : X.Num);
-    auto D = static_cast<UInt128>(X.Den);
+    auto N = static_cast<TUInt128>(Negative ? -X.Num : X.Num);
+    auto D = static_cast<TUInt128>(X.Den);
     int Exponent = 0;
     // Scale until the quotient N / D lies in [2^52, 2^53): a 53-bit significand.
     while (N < (D << 52)) {
@@ -48,8 +48,8 @@ inline double RoundToNearestDouble(TRational X) {
         D <<= 1;
         ++Exponent;
     }
-    UInt128 Q = N / D;
-    const UInt128 R = N % D;
+    TUInt128 Q = N / D;
+    const TUInt128 R = N % D;
     if (2 * R > D || (2 * R == D && (Q & 1) != 0)) ++Q;  // Q may reach 2^53, still exact
     const double Magnitude = std::ldexp(static_cast<double>(static_cast<std::uint64_t>(Q)), Exponent);
     return Negative ? -Magnitude : Magnitude;
