@@ -5,7 +5,6 @@
 #include "FormBuilder.h"
 #include "FormParser.h"
 #include "qt/AccessibleRole.h"
-#include "qt/ColorMap.h"
 #include "qt/FormView.h"
 #include "qt/FrameExtents.h"
 #include "qt/WidgetOf.h"
@@ -22,7 +21,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
 
 TForm::TForm(TComponent* AOwner) : TControl(AOwner, new TFormView(*this)) {
