@@ -20,8 +20,8 @@ public:
     // Nothing to prepare in this program.
     void Initialize() {}
 
-    // Constructs a form of class TFormClass, owned by the application, and stores it in Reference. The
-    // first form created becomes the main form.
+    // Constructs a form of class TFormClass, owned by the application, and stores it in
+    // Reference. The first form created becomes the main form.
     template <class TFormClass>
     void CreateForm(TFormClass*& Reference) {
         Reference = new TFormClass(this);

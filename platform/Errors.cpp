@@ -15,7 +15,9 @@ std::string QuotedBeginning(std::string_view Text) {
 }
 
 std::string Quoted(std::string_view Text) {
-    return Text.size() <= ExcerptLength ? QuotedBeginning(Text) : QuotedBeginning(Text) + Length(Text);
+    std::string Quote = QuotedBeginning(Text);
+    if (Text.size() > ExcerptLength) Quote += Length(Text);
+    return Quote;
 }
 
 namespace {

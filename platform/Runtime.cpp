@@ -31,8 +31,7 @@ constexpr std::chrono::seconds StartLimit(5);
 
 }  // namespace
 
-TRuntime::TRuntime(const TProgramIdentity& Program)
-    : FArgv0(Program.ProcessName.c_str(), Program.ProcessName.c_str() + Program.ProcessName.size() + 1) {
+TRuntime::TRuntime(const TProgramIdentity& Program) : FArgv0(Program.ProcessName) {
     FArgv[0] = FArgv0.data();
     // The fonts and the session bus are made ready beside the main thread while it connects to
     // the display and builds the window.

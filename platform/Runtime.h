@@ -4,7 +4,7 @@
 
 #include <functional>
 #include <memory>
-#include <vector>
+#include <string>
 
 class QApplication;
 
@@ -19,7 +19,7 @@ public:
 
 private:
     int FArgc = 1;
-    std::vector<char> FArgv0;  // the process name, as the window system's argv[0]
+    std::string FArgv0;  // the process name, as the window system's argv[0]
     char* FArgv[2] = {nullptr, nullptr};
     std::unique_ptr<QApplication> FQtApplication;
 };

@@ -2,7 +2,6 @@
 
 #include <QSemaphore>
 #include <QThreadPool>
-
 #include <QtGlobal>
 
 #include <algorithm>

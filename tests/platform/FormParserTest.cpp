@@ -155,9 +155,8 @@ TEST(FormParser, ValuesAndNestingAtTheEndsOfTheirRangesAreRead) {
     EXPECT_EQ(Form.Name, Longest);
     EXPECT_EQ(Form.Properties[0].Value.Integer, -4294967296);
     EXPECT_EQ(Form.Properties[1].Value.Integer, 4294967296);
-    const TObjectNode* Deepest = nullptr;
     const TObjectNode Root = ParseFormDescription("Test.form", Nested(MaxObjectDepth));
-    Deepest = &Root;
+    const TObjectNode* Deepest = &Root;
     std::size_t Depth = 0;
     while (!Deepest->Children.empty()) {
         Deepest = &Deepest->Children.front();
