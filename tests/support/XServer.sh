@@ -41,19 +41,40 @@ start_session_bus() {
 # session has them, and points DISPLAY and DBUS_SESSION_BUS_ADDRESS at them; the window system's
 # own settings of the caller's environment are dropped. The screen is XVFB_SCREEN, by default
 # 1024x768x24.
+# The display is named outright, trying the numbers in turn: Xvfb's own search (-displayfd
+# alone) is not safe beside another Xvfb searching at the same moment, whose probe of a display
+# just taken can refuse that display's first client: openbox did not start in 4 of 1920 starts,
+# 8 at once, and in none of 1600 with the display named. A server named to a display in use ends
+# at once, and the next number is tried.
 start_x_server() {
   start_session_bus
-  Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1024x768x24}" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-  pids+=($!)
-  wait_for test -s "$work/display" || fail "Xvfb did not start"
-  DISPLAY=":$(cat "$work/display")"
+  local display pid
+  for display in $(seq 0 999); do
+    [ -e "/tmp/.X11-unix/X$display" ] && continue
+    Xvfb ":$display" -displayfd 3 -screen 0 "${XVFB_SCREEN:-1024x768x24}" -nolisten tcp \
+      3>"$work/display" 2>"$work/xvfb.log" &
+    pid=$!
+    wait_for xvfb_settled "$pid" || { kill "$pid"; fail "Xvfb did not start within 30 s"; }
+    if [ -s "$work/display" ]; then break; fi
+    grep -q 'server already running' "$work/xvfb.log" || fail "Xvfb did not start"
+  done
+  [ -s "$work/display" ] || fail "Xvfb found no free display"
+  pids+=("$pid")
+  DISPLAY=":$display"
   export DISPLAY
   unset QT_QPA_PLATFORM WAYLAND_DISPLAY QT_SCALE_FACTOR
   openbox >"$work/openbox.log" 2>&1 &
   pids+=($!)
-  wait_for xprop -root _NET_SUPPORTING_WM_CHECK || fail "the window manager did not start"
+  wait_for has_window_manager || fail "the window manager did not start"
   sleep 0.5  # the manager takes over the screen a moment after it announces itself
 }
+
+# Whether the Xvfb of process $1 has either written its display number or ended.
+xvfb_settled() { [ -s "$work/display" ] || ! kill -0 "$1" 2>/dev/null; }
+
+# Whether a window manager has announced itself on the root window. xprop succeeds whether or not
+# the property is there, so its answer is read.
+has_window_manager() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
 
 # Starts Debian's accessibility bus on the session bus and switches it on as a screen reader
 # does (org.a11y.Status IsEnabled and ScreenReaderEnabled), so that programs started from here
