@@ -14,7 +14,7 @@ XVFB_SCREEN=1280x1024x24 start_x_server
 QT_SCALE_FACTOR=2 "$program" >"$work/program.log" 2>&1 &
 program_pid=$!
 find_main_window
-wait_for xprop -id "$window" _NET_FRAME_EXTENTS || fail "the window manager never framed the window"
+wait_for has_frame_extents || fail "the window manager never framed the window"
 # The place is corrected once the frame is there.
 sleep 0.5
 read_client_area

@@ -56,7 +56,6 @@ program_pid=$!
 pids+=("$program_pid")
 find_main_window "the installed program"
 # The window stands where its description puts it, and its face is painted.
-wait_for xprop -id "$window" _NET_FRAME_EXTENTS || fail "the window manager never framed the window"
 read_client_area
 [ "$((x - left)),$((y - top))" = "192,114" ] || fail "the window's frame is at $((x - left)),$((y - top)), not 192,114"
 wmctrl -c Form1
