@@ -193,7 +193,7 @@ void TListBoxView::resizeEvent(QResizeEvent* Event) {
 }
 
 void TListBoxView::SelectFromMouse(QPoint Point) {
-    if (const int Row = RowAt(Point); Row >= 0) FListBox.SelectAsUser(Row);
+    if (const int Row = RowAt(Point); Row >= 0) SelectAsUser(Row);
 }
 
 void TListBoxView::mousePressEvent(QMouseEvent* Event) {
@@ -228,7 +228,7 @@ void TListBoxView::keyPressEvent(QKeyEvent* Event) {
             Event->ignore();
             return;
     }
-    if (Count > 0) FListBox.SelectAsUser(std::clamp(Target, 0, Count - 1));
+    if (Count > 0) SelectAsUser(std::clamp(Target, 0, Count - 1));
 }
 
 void TListBoxView::TypeAhead(const QKeyEvent& Event) {
@@ -247,7 +247,7 @@ void TListBoxView::TypeAhead(const QKeyEvent& Event) {
     const std::string_view Prefix = Repeated ? std::string_view(FTyped).substr(0, Key.size()) : std::string_view(FTyped);
     const int Current = SelectedRow();
     const int Start = Current < 0 ? 0 : Repeated ? Current + 1 : Current;
-    if (const int Row = FListBox.Items->FindPrefix(Prefix, Start); Row >= 0) FListBox.SelectAsUser(Row);
+    if (const int Row = FListBox.Items->FindPrefix(Prefix, Start); Row >= 0) SelectAsUser(Row);
 }
 
 void TListBoxView::focusInEvent(QFocusEvent* Event) {
