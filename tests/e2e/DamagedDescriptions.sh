@@ -32,7 +32,7 @@ while [ $# -ge 2 ]; do
     box=$(xdotool search --onlyvisible --name '^Application Error$' | head -n 1)
     import -display "$DISPLAY" -window root "$shots/$name.png"
     # The box's OK button has the focus: Return, typed as a user types it, answers it.
-    wait_for test "$(xdotool getactivewindow)" = "$box" || fail "$name: the error box was never activated"
+    wait_for is_active_window "$box" || fail "$name: the error box was never activated"
     wait_for answer "$pid" || fail "$name: the error box did not close on Return"
     want=1
   else

@@ -25,7 +25,7 @@ find_main_window
 wait "$watcher_pid" || fail "no mapped frame was seen"
 mapped=$(sed -n 2p "$work/first-frame")
 [ "$mapped" = "696x480+192+114" ] || fail "the window's frame was first mapped as $mapped, not 696x480+192+114"
-wait_for test "$(xdotool getactivewindow)" = "$window" || fail "the window was never activated"
+wait_for is_active_window "$window" || fail "the window was never activated"
 
 # The client area's origin on the screen, and the frame around it.
 read_client_area

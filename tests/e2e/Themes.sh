@@ -61,7 +61,7 @@ start_program() {
   env "$@" "$program" >"$work/program.log" 2>&1 &
   pid=$!
   find_main_window
-  wait_for test "$(xdotool getactivewindow)" = "$window" || fail "the window was never activated"
+  wait_for is_active_window "$window" || fail "the window was never activated"
   read_client_area
 }
 

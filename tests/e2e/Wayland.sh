@@ -36,26 +36,36 @@ echo "window \"$title\" at $x,$y, $width by $height, $((($(date +%s%N) - started
 
 to_output() { echo "$(($1 + x)) $(($2 + y)) 1280 1024"; }
 panel_x=$((x + 256 + 8)) panel_y=$((y + 216 + 8))
+panel() { screen_pixel "$panel_x" "$panel_y"; }
+panel_is() { screen_pixel_is "$panel_x" "$panel_y" "$1"; }
 face=$(screen_pixel "$((x + 5))" "$((y + 5))")
-screen_pixel_is "$panel_x" "$panel_y" "$face" || fail "at start the panel is $(screen_pixel "$panel_x" "$panel_y"), the form $face"
+panel_is "$face" || fail "at start the panel is $(panel), the form $face"
 
 # A click on the first entry paints the panel blue at 192; Down the second, blue at 224; Up the
 # first again.
 input move "$(to_output 60 40)"
 input click
-wait_for screen_pixel_is "$panel_x" "$panel_y" "srgb(0,0,192)" || fail "after the click the panel is $(screen_pixel "$panel_x" "$panel_y")"
+wait_for panel_is "srgb(0,0,192)" || fail "after the click the panel is $(panel)"
 input key Down
-wait_for screen_pixel_is "$panel_x" "$panel_y" "srgb(0,0,224)" || fail "after Down the panel is $(screen_pixel "$panel_x" "$panel_y")"
+wait_for panel_is "srgb(0,0,224)" || fail "after Down the panel is $(panel)"
 [ -z "$screenshot" ] || { grim "$work/screen.png" && convert "$work/screen.png" -crop "696x480+$x+$y" +repage "$screenshot"; }
 input key Up
-wait_for screen_pixel_is "$panel_x" "$panel_y" "srgb(0,0,192)" || fail "after Up the panel is $(screen_pixel "$panel_x" "$panel_y")"
+wait_for panel_is "srgb(0,0,192)" || fail "after Up the panel is $(panel)"
 
-# A second click on the button appends the colours again: the scroll bar's handle gets shorter.
-scroll_bar() { grim "$work/screen.png" && convert "$work/screen.png" -crop "14x261+$((x + 40 + 193 - 16))+$((y + 34))" rgb:- | md5sum; }
-before=$(scroll_bar)
+# A second click on the button appends the colours again, read from the list as a person would:
+# End selects the last entry, grey at 224; 295 entries up is the first of the second round, blue at
+# 192, and one more the last of the first round, grey at 224 again. With one round only, Up would
+# stop at the first entry, blue at 192.
 input move "$(to_output 421 92)"
 input click
-wait_for test "$(scroll_bar)" != "$before" || fail "a second click on the button did not append to the list"
+input move "$(to_output 60 40)"
+input click
+input key End
+wait_for panel_is "srgb(224,224,224)" || fail "after End the panel is $(panel)"
+for _ in $(seq 295); do input key Up; done
+wait_for panel_is "srgb(0,0,192)" || fail "295 entries above the last the panel is $(panel)"
+input key Up
+wait_for panel_is "srgb(224,224,224)" || fail "a second click on the button did not append the colours again: above the second round the panel is $(panel)"
 
 # Closing the window ends the program with exit code 0, within seconds.
 swaymsg "[app_id=\"$id\"] kill" >/dev/null

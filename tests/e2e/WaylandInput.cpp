@@ -5,7 +5,7 @@
 // text it types only to its end. It reads commands from standard input, one a line:
 //   move X Y W H   puts the pointer at X,Y of an output W by H pixels
 //   click          presses and releases the left button
-//   key NAME       presses and releases a key: Return, Tab, Up or Down
+//   key NAME       presses and releases a key: Return, Tab, Up, Down or End
 // and answers each with "ok" on standard output once the compositor has had it. Usage:
 // WaylandInput (WAYLAND_DISPLAY names the compositor, as for any client).
 
@@ -71,7 +71,7 @@ constexpr std::uint32_t Released = 0;
 constexpr std::uint32_t Pressed = 1;
 constexpr std::uint32_t XkbKeymapFormat = 1;  // WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1
 // Linux's input event codes of the keys that the tests press.
-const std::map<std::string, std::uint32_t> KeyCodes = {{"Return", 28}, {"Tab", 15}, {"Up", 103}, {"Down", 108}};
+const std::map<std::string, std::uint32_t> KeyCodes = {{"Return", 28}, {"Tab", 15}, {"Up", 103}, {"Down", 108}, {"End", 107}};
 
 struct TGlobals {
     wl_seat* Seat = nullptr;
@@ -162,7 +162,7 @@ int main() {
             std::string Name;
             Words >> Name;
             const auto Code = KeyCodes.find(Name);
-            if (Code == KeyCodes.end()) return Fail("key takes Return, Tab, Up or Down");
+            if (Code == KeyCodes.end()) return Fail("key takes Return, Tab, Up, Down or End");
             for (const std::uint32_t State : {Pressed, Released})
                 wl_proxy_marshal_flags(Keyboard, Key, nullptr, 1, 0, Milliseconds(), Code->second, State);
         } else if (!Command.empty()) {

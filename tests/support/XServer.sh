@@ -1,8 +1,8 @@
 # shellcheck shell=bash
 # What the tests and benchmarks that need a real display share; sourced, not run. Gives a scratch
 # folder $work, the list $pids of processes to end, fail, wait_for, start_session_bus,
-# start_x_server, start_accessibility_bus, find_main_window and read_client_area to find the
-# program's window, and pixel and pixel_is to read the screen. A script that must undo more on
+# start_x_server, start_accessibility_bus, find_main_window, is_active_window and read_client_area
+# to find the program's window, and pixel and pixel_is to read the screen. A script that must undo more on
 # exit defines cleanup_more before sourcing this. Wayland.sh adds a Wayland compositor.
 work=$(mktemp -d)
 pids=()
@@ -21,7 +21,8 @@ fail() {
   exit 1
 }
 
-# Waits up to 30 s for a command to succeed.
+# Waits up to 30 s for a command to succeed, running it anew each tenth of a second. Its arguments
+# are expanded once, before the first try: what must be read again each time goes in a function.
 wait_for() {
   for _ in $(seq 300); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
   return 1
@@ -111,6 +112,9 @@ find_main_window() {
 }
 
 has_frame_extents() { xprop -id "$window" _NET_FRAME_EXTENTS | grep -q ' = '; }
+
+# Whether WINDOW is the active window now.
+is_active_window() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 
 # Sets $x,$y to the origin of $window's client area on the screen, in device pixels, and
 # $left,$top to the frame's width there, as the window manager reports it.
