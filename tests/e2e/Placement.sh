@@ -15,11 +15,10 @@ QT_SCALE_FACTOR=2 "$program" >"$work/program.log" 2>&1 &
 program_pid=$!
 find_main_window
 wait_for has_frame_extents || fail "the window manager never framed the window"
-# The place is corrected once the frame is there.
-sleep 0.5
-read_client_area
+# The place is corrected once the frame is there, a moment later: read again until it is.
+frame_is_at() { read_client_area && [ "$((x - left)),$((y - top))" = "$1" ]; }
+wait_for frame_is_at 1,64 || fail "the outer frame is at $((x - left)),$((y - top)), not 1,64"
 echo "client area at $x,$y; frame $left on the left, $top on top"
-[ "$((x - left)),$((y - top))" = "1,64" ] || fail "the outer frame is at $((x - left)),$((y - top)), not 1,64"
 # All of its height is on the screen, down to the screen's bottom edge (within the pixel that the
 # logical grid takes).
 height=$(xwininfo -id "$window" | awk '/Height:/ { print $2 }')
