@@ -1,9 +1,10 @@
 # shellcheck shell=bash
 # What the tests and benchmarks that need a real display share; sourced, not run. Gives a scratch
 # folder $work, the list $pids of processes to end, fail, wait_for, start_session_bus,
-# start_x_server, start_accessibility_bus, find_main_window, is_active_window and read_client_area
-# to find the program's window, and pixel and pixel_is to read the screen. A script that must undo more on
-# exit defines cleanup_more before sourcing this. Wayland.sh adds a Wayland compositor.
+# start_x_server, start_accessibility_bus, find_main_window, is_active_window and
+# read_client_area to find the program's window, and pixel and pixel_is to read the screen. A
+# script that must undo more on exit defines cleanup_more before sourcing this. Wayland.sh adds a
+# Wayland compositor.
 work=$(mktemp -d)
 pids=()
 cleanup() {
