@@ -153,6 +153,12 @@ void TForm::UpdateBounds() {
 
 // Left, Top, Width and Height are those of the outer frame. The frame is known only once the
 // window system has drawn it, so the client area is corrected once, from the difference.
+// The client area's place and size go to the window system in one request, both computed here.
+// The place that Qt holds may be one that the window manager reported before it applied the
+// window's own: openbox answers the question for the frame, asked when the form is created, with
+// the place and size that the window had then, and that answer can arrive after the window is
+// shown. A resize alone would send that place back, and a move to where Qt already believes the
+// window to be sends nothing.
 void TForm::PlaceFrame() {
     QWidget* Window = WidgetOf(*this);
     const QRect Frame = Window->frameGeometry();
@@ -163,8 +169,9 @@ void TForm::PlaceFrame() {
     auto Inner = [](int Outer, int FrameSize, int ClientSize) {
         return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{Outer} - FrameSize + ClientSize, 1, MaxSize));
     };
-    Window->resize(Inner(Width(), Frame.width(), Client.width()), Inner(Height(), Frame.height(), Client.height()));
-    Window->move(FramePlace(*this));
+    const QPoint Place = FramePlace(*this) + (Client.topLeft() - Frame.topLeft());
+    Window->setGeometry(Place.x(), Place.y(), Inner(Width(), Frame.width(), Client.width()),
+                        Inner(Height(), Frame.height(), Client.height()));
 }
 
 void TForm::Show() {
