@@ -43,17 +43,19 @@ start_session_bus() {
 # session has them, and points DISPLAY and DBUS_SESSION_BUS_ADDRESS at them; the window system's
 # own settings of the caller's environment are dropped. The screen is XVFB_SCREEN, by default
 # 1024x768x24.
-# The display is named outright, trying the numbers in turn: Xvfb's own search (-displayfd
-# alone) is not safe beside another Xvfb searching at the same moment, whose probe of a display
-# just taken can refuse that display's first client: openbox did not start in 4 of 1920 starts,
-# 8 at once, and in none of 1600 with the display named. A server named to a display in use ends
-# at once, and the next number is tried.
+# The server keeps running when its last client leaves (-noreset). By default it resets then,
+# and a client that connects during the reset is dropped: the wait for the window manager polls
+# with xprop, whose connection can come and go before openbox's, and openbox then failed to open
+# the display (38 of 1200 starts, 8 at once, polling without a pause; none with -noreset).
+# The display is named, trying the numbers in turn from the first without a socket. With
+# -displayfd Xvfb takes no lock file and its socket decides: a server named to a display in use
+# ends at once ("server already running"), and the next number is tried.
 start_x_server() {
   start_session_bus
   local display pid
   for display in $(seq 0 999); do
     [ -e "/tmp/.X11-unix/X$display" ] && continue
-    Xvfb ":$display" -displayfd 3 -screen 0 "${XVFB_SCREEN:-1024x768x24}" -nolisten tcp \
+    Xvfb ":$display" -displayfd 3 -screen 0 "${XVFB_SCREEN:-1024x768x24}" -nolisten tcp -noreset \
       3>"$work/display" 2>"$work/xvfb.log" &
     pid=$!
     wait_for xvfb_settled "$pid" || { kill "$pid"; fail "Xvfb did not start within 30 s"; }
