@@ -47,24 +47,12 @@ start_session_bus() {
 # and a client that connects during the reset is dropped: the wait for the window manager polls
 # with xprop, whose connection can come and go before openbox's, and openbox then failed to open
 # the display (38 of 1200 starts, 8 at once, polling without a pause; none with -noreset).
-# The display is named, trying the numbers in turn from the first without a socket. With
-# -displayfd Xvfb takes no lock file and its socket decides: a server named to a display in use
-# ends at once ("server already running"), and the next number is tried.
 start_x_server() {
   start_session_bus
-  local display pid
-  for display in $(seq 0 999); do
-    [ -e "/tmp/.X11-unix/X$display" ] && continue
-    Xvfb ":$display" -displayfd 3 -screen 0 "${XVFB_SCREEN:-1024x768x24}" -nolisten tcp -noreset \
-      3>"$work/display" 2>"$work/xvfb.log" &
-    pid=$!
-    wait_for xvfb_settled "$pid" || { kill "$pid"; fail "Xvfb did not start within 30 s"; }
-    if [ -s "$work/display" ]; then break; fi
-    grep -q 'server already running' "$work/xvfb.log" || fail "Xvfb did not start"
-  done
-  [ -s "$work/display" ] || fail "Xvfb found no free display"
-  pids+=("$pid")
-  DISPLAY=":$display"
+  Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1024x768x24}" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+  pids+=($!)
+  wait_for test -s "$work/display" || fail "Xvfb did not start"
+  DISPLAY=":$(cat "$work/display")"
   export DISPLAY
   unset QT_QPA_PLATFORM WAYLAND_DISPLAY QT_SCALE_FACTOR
   openbox >"$work/openbox.log" 2>&1 &
@@ -72,9 +60,6 @@ start_x_server() {
   wait_for has_window_manager || fail "the window manager did not start"
   sleep 0.5  # the manager takes over the screen a moment after it announces itself
 }
-
-# Whether the Xvfb of process $1 has either written its display number or ended.
-xvfb_settled() { [ -s "$work/display" ] || ! kill -0 "$1" 2>/dev/null; }
 
 # Whether a window manager has announced itself on the root window. xprop succeeds whether or not
 # the property is there, so its answer is read.
