@@ -23,6 +23,33 @@
 #include <cstdint>
 #include <optional>
 
+namespace {
+// The client area's size, in logical pixels, that gives Form's stored outer size inside a frame
+// of these sides (in device pixels). Qt sizes a window in whole logical pixels (and asks the
+// window manager for steps of them at a scale above 1), so the largest such size that keeps the
+// frame within the stored outer size is the one to reach: the frame then ends at most a device
+// pixel short of it, and a frame brought just inside the screen stays inside.
+QSize ClientSizeInside(const TForm& Form, QMargins Frame) {
+    const qreal Ratio = WidgetOf(Form)->devicePixelRatioF();
+    const auto Inner = [Ratio](int Outer, int FrameSize) {
+        const auto Device = static_cast<double>(std::llround(Outer * Ratio) - FrameSize);
+        // The tiny addend keeps a quotient that is whole in exact arithmetic from flooring below it.
+        return static_cast<int>(std::clamp<double>(std::floor(Device / Ratio + 1e-9), 1, MaxSize));
+    };
+    return {Inner(Form.Width(), Frame.left() + Frame.right()), Inner(Form.Height(), Frame.top() + Frame.bottom())};
+}
+
+// Fits Form's client area to the frame that the window manager has drawn, keeping the frame's place.
+void FitToFrame(const TForm& Form, QMargins Frame) {
+    QWidget* Window = WidgetOf(Form);
+    const QSize Wanted = ClientSizeInside(Form, Frame);
+    if (Window->size() == Wanted) return;  // mapped at that size at once
+    const qreal Ratio = Window->devicePixelRatioF();
+    ResizeFramedWindow(*Window, QSize(static_cast<int>(std::lround(Wanted.width() * Ratio)),
+                                      static_cast<int>(std::lround(Wanted.height() * Ratio))));
+}
+}  // namespace
+
 TForm::TForm(TComponent* AOwner) : TControl(AOwner, new TFormView(*this)) {
     // A form is a window to assistive technology, named by its caption, as a screen reader
     // announces the frames of the desktop.
@@ -30,7 +57,13 @@ TForm::TForm(TComponent* AOwner) : TControl(AOwner, new TFormView(*this)) {
     QWidget* Window = WidgetOf(*this);
     Window->setAttribute(Qt::WA_QuitOnClose, false);
     // Asked now, the window manager has answered by the time the form has been read and is shown.
-    FFrameExtentsAsked = RequestFrameExtents(*Window);
+    FFrameQuestion = std::make_unique<TFrameQuestion>();
+    // On X11, once the window manager has framed the window, its client area is fitted once.
+    WhenFramed(*Window, [this](QMargins Frame) {
+        if (FFramePlaced) return;
+        FFramePlaced = true;
+        FitToFrame(*this, Frame);
+    });
     Property("Caption", &TForm::SetCaption, ReadString);
     Property("Color", &TForm::SetColor, ReadColor);
     for (const TFontProperty& Part : FontProperties())
@@ -143,23 +176,25 @@ QPoint OnScreen(QPoint Stored, QSize Size) {
 QPoint FramePlace(const TForm& Form) { return OnScreen(QPoint(Form.Left(), Form.Top()), QSize(Form.Width(), Form.Height())); }
 }  // namespace
 
+// Left, Top, Width and Height are those of the outer frame. The window is sized and placed
+// before it is created, as a stock window is: Qt then gives the window manager the place as the
+// frame's (north-west gravity), and every manager puts the frame's top-left corner there. The
+// frame's size is known only once the manager has drawn it, so the client area takes the whole
+// outer size until then and is fitted to the frame once, keeping the frame's place; where the
+// manager has said beforehand what frame it will draw, the window is mapped at the fitted size
+// at once.
 void TForm::UpdateBounds() {
     QWidget* Window = WidgetOf(*this);
     FFramePlaced = false;
-    Window->move(FramePlace(*this));
     Window->resize(Width(), Height());
-    if (Window->isVisible()) PlaceFrame();
+    Window->move(FramePlace(*this));
+    if (Window->isVisible() && !OnX11()) PlaceFrameKnownToQt();
 }
 
-// Left, Top, Width and Height are those of the outer frame. The frame is known only once the
-// window system has drawn it, so the client area is corrected once, from the difference.
-// The client area's place and size go to the window system in one request, both computed here.
-// The place that Qt holds may be one that the window manager reported before it applied the
-// window's own: openbox answers the question for the frame, asked when the form is created, with
-// the place and size that the window had then, and that answer can arrive after the window is
-// shown. A resize alone would send that place back, and a move to where Qt already believes the
-// window to be sends nothing.
-void TForm::PlaceFrame() {
+// The client area's place and size go to the window system in one request, both computed here:
+// the place that Qt holds may be one that the window system reported before it applied the
+// window's own, and a move to where Qt already believes the window to be sends nothing.
+void TForm::PlaceFrameKnownToQt() {
     QWidget* Window = WidgetOf(*this);
     const QRect Frame = Window->frameGeometry();
     const QRect Client = Window->geometry();
@@ -176,25 +211,15 @@ void TForm::PlaceFrame() {
 
 void TForm::Show() {
     QWidget* Window = WidgetOf(*this);
-    // Where the window manager has said beforehand what frame it will draw, the window is mapped
-    // at the client size that gives its outer size at once, the client area placed inside the
-    // frame's place (in whole logical pixels: a side of half a logical pixel, as at scale 2,
-    // rounds); otherwise the place and the size are corrected once the frame is there. The
-    // manager has answered while the form was read, or does so within a few milliseconds when
-    // it answers at all.
-    if (FFrameExtentsAsked && !FFramePlaced && !Window->isVisible())
-        if (const std::optional<QMargins> Frame = ReceiveFrameExtents(*Window, std::chrono::milliseconds(20))) {
-            const qreal Ratio = Window->devicePixelRatioF();
-            const auto Logical = [Ratio](int Device) { return static_cast<int>(std::lround(Device / Ratio)); };
-            const auto Inner = [](int Outer, int FrameSize) { return std::clamp(Outer - FrameSize, 1, MaxSize); };
-            const QPoint Place = FramePlace(*this);
-            Window->setGeometry(Place.x() + Logical(Frame->left()), Place.y() + Logical(Frame->top()),
-                                Inner(Width(), Logical(Frame->left() + Frame->right())),
-                                Inner(Height(), Logical(Frame->top() + Frame->bottom())));
-        }
+    // The manager has answered while the form was read, or does so within a few milliseconds
+    // when it answers at all.
+    if (FFrameQuestion && !Window->isVisible())
+        if (const std::optional<QMargins> Frame = FFrameQuestion->Answer(std::chrono::milliseconds(20)))
+            Window->resize(ClientSizeInside(*this, *Frame));
+    FFrameQuestion.reset();
     Window->show();
     FocusFirstControl();
-    if (!FFramePlaced) PlaceFrame();
+    if (!FFramePlaced && !OnX11()) PlaceFrameKnownToQt();
 }
 
 void TForm::FocusFirstControl() {

@@ -6,10 +6,12 @@
 #include "Font.h"
 #include "Published.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 class TFormView;
+class TFrameQuestion;
 
 // A top-level window built from a stored form description, read while the form is constructed.
 class TForm : public TControl {
@@ -48,15 +50,17 @@ private:
     // Scales the controls when the font's text height differs from the stored one.
     void ScaleToFont();
     void FocusFirstControl();
-    void PlaceFrame();
+    // Elsewhere Qt knows the frame itself (its own decorations on Wayland, the offscreen
+    // platform's); the client area is corrected once from it.
+    void PlaceFrameKnownToQt();
 
     TColor FColor = clBtnFace;
     TFont FFont;
     int FPixelsPerInch = 96;
     int FTextHeight = 13;
-    std::string FFileName;        // of the description read
-    TTextPlace FTextHeightPlace;  // where the description gives TextHeight
-    bool FFramePlaced = false;
-    bool FFrameExtentsAsked = false;  // the window manager was asked for the frame of the window
+    std::string FFileName;                           // of the description read
+    TTextPlace FTextHeightPlace;                     // where the description gives TextHeight
+    bool FFramePlaced = false;                       // the client area has been fitted to the frame
+    std::unique_ptr<TFrameQuestion> FFrameQuestion;  // asked of the X11 window manager, until Show
     TControl* FFirstInTabOrder = nullptr;
 };

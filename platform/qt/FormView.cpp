@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Form.h"
 #include "qt/ColorMap.h"
+#include "qt/FrameExtents.h"
 #include "qt/WindowGone.h"
 
 #include <QCloseEvent>
@@ -25,7 +26,8 @@ bool TFormView::event(QEvent* Event) {
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::WindowActivate:
-            if (!FForm.FFramePlaced) FForm.PlaceFrame();
+            // On X11 the frame is read from the window manager's own word (TForm::Framed).
+            if (!FForm.FFramePlaced && !OnX11()) FForm.PlaceFrameKnownToQt();
             break;
         default: break;
     }

@@ -2,10 +2,9 @@
 # The window's stored place on a screen too small for it: at scale 2 on a 1280x1024 screen the
 # stored place, 192,114 in logical pixels, would put the frame's right and bottom outside the
 # screen. The window is moved just enough to bring it in, its top-left corner first where it is
-# larger than the screen: to 0,32, in device pixels 0,64. The client area lies on whole logical
-# pixels, so openbox's frame of one device pixel on the left, half a logical pixel, puts the
-# client area one logical pixel in and the frame's left edge at device pixel 1, as it does at
-# every place at scale 2. Usage: Placement.sh PROGRAM
+# larger than the screen: to 0,32, in device pixels 0,64. The place is the frame's, which the
+# window manager puts there to the device pixel, whatever the frame's width (openbox's one device
+# pixel on the left is half a logical pixel at scale 2). Usage: Placement.sh PROGRAM
 set -euo pipefail
 program=$1
 # shellcheck source=../support/XServer.sh
@@ -15,9 +14,9 @@ QT_SCALE_FACTOR=2 "$program" >"$work/program.log" 2>&1 &
 program_pid=$!
 find_main_window
 wait_for has_frame_extents || fail "the window manager never framed the window"
-# The place is corrected once the frame is there, a moment later: read again until it is.
+# The frame is read once the window manager has drawn it: read again until it is there.
 frame_is_at() { read_client_area && [ "$((x - left)),$((y - top))" = "$1" ]; }
-wait_for frame_is_at 1,64 || fail "the outer frame is at $((x - left)),$((y - top)), not 1,64"
+wait_for frame_is_at 0,64 || fail "the outer frame is at $((x - left)),$((y - top)), not 0,64"
 echo "client area at $x,$y; frame $left on the left, $top on top"
 # All of its height is on the screen, down to the screen's bottom edge (within the pixel that the
 # logical grid takes).

@@ -13,7 +13,9 @@
 
 inline void MakePlainWindow(QWidget& Window) {
     Window.setWindowTitle("Form1");
-    Window.setGeometry(192, 114, 696, 480);
+    // Its outer frame goes to 192,114 as stock Qt places a window: moved and sized before it is shown.
+    Window.resize(696, 480);
+    Window.move(192, 114);
     QFont Font("MS Sans Serif");
     Font.setPixelSize(11);
     Window.setFont(Font);
