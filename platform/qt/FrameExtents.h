@@ -36,7 +36,6 @@ public:
     TFrameQuestion(const TFrameQuestion&) = delete;
     TFrameQuestion& operator=(const TFrameQuestion&) = delete;
 
-    bool Asked() const { return FStandIn != 0; }
     // The frame announced for the stand-in, once it has been; nothing when no answer came within
     // Limit (or none was asked). The stand-in is gone afterwards: a later answer is never read.
     std::optional<QMargins> Answer(std::chrono::microseconds Limit);
