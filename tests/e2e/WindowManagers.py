@@ -15,7 +15,8 @@ most one change after the map, and, with --first-frame-exact, maps its first fra
 
 Usage: WindowManagers.py [--starts N] [--plain PLAIN] [--check] [--first-frame-exact]
                          [--expected WxH+X+Y|stock] MANAGER PROGRAM
-MANAGER is one of openbox, kwin, xfwm4, metacity, fluxbox, i3.
+MANAGER is one of openbox, kwin, xfwm4, metacity, fluxbox, i3 (every window floating) and
+i3-tiling (every window in its tile).
 """
 
 import argparse
@@ -47,6 +48,7 @@ MANAGERS = {
     "metacity": ["metacity", "--replace"],
     "fluxbox": ["fluxbox"],
     "i3": ["i3", "-c", "{work}/i3.conf"],
+    "i3-tiling": ["i3", "-c", "{work}/i3-tiling.conf"],
 }
 
 
@@ -81,6 +83,8 @@ class Session:
         os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700)
         with open(os.path.join(work, "i3.conf"), "w") as config:
             config.write(I3_CONFIG)
+        with open(os.path.join(work, "i3-tiling.conf"), "w") as config:
+            config.write("\n".join(line for line in I3_CONFIG.splitlines() if "floating" not in line) + "\n")
         read_end, write_end = os.pipe()
         self.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1200x24", "-nolisten", "tcp",
                     "-noreset"], "xvfb", pass_fds=(write_end,))
@@ -222,7 +226,6 @@ def one_start(session, command, log, scale=None):
                         frames.append(outer(geometry))
                     last_change = time.monotonic()
             elif event.type == X.ReparentNotify and event.event == root and event.parent == root:
-                children[event.window.id] = (event.x, event.y, 0, 0, 0)
                 geometry = event.window.get_geometry()
                 children[event.window.id] = (event.x, event.y, geometry.width, geometry.height, geometry.border_width)
             elif event.type == X.MapNotify and event.event == root:  # a frame may be override-redirect (fluxbox)
@@ -286,7 +289,7 @@ def main():
     session = None
     try:
         session = Session(arguments.manager, work)
-        stock_finals = set()
+        finals = {"program": set(), "plain": set()}
         for number in range(1, arguments.starts + 1):
             runs = [("program", arguments.program)]
             if arguments.plain:
@@ -300,25 +303,21 @@ def main():
                     continue
                 print(f"{arguments.manager} {name:7} start {number:2}: mapped {first}, final {final}, "
                       f"{len(changes)} change(s) after the map {' '.join(changes)}, exit code {code}", flush=True)
+                finals[name].add(final)
                 if name == "plain":
-                    stock_finals.add(final)
                     continue
                 expected = arguments.expected
                 if code != 0:
                     failures.append(f"start {number}: exit code {code}")
                 if expected != "stock" and final != expected:
                     failures.append(f"start {number}: the final frame is {final}, not {expected}")
-                if expected == "stock":
-                    stock_finals.add(("program", final))
                 if len(changes) > 1:
                     failures.append(f"start {number}: the frame changed {len(changes)} times after the map")
                 if arguments.first_frame_exact and first != expected:
                     failures.append(f"start {number}: the first mapped frame is {first}, not {expected}")
-        if arguments.expected == "stock":
-            ours = {final for kind, final in (item for item in stock_finals if isinstance(item, tuple))}
-            theirs = {item for item in stock_finals if not isinstance(item, tuple)}
-            if ours != theirs:
-                failures.append(f"the program's final frames {sorted(ours)} differ from the stock window's {sorted(theirs)}")
+        if arguments.expected == "stock" and finals["program"] != finals["plain"]:
+            failures.append(f"the program's final frames {sorted(finals['program'])} differ from the stock window's "
+                            f"{sorted(finals['plain'])}")
     except Failure as problem:
         failures.append(str(problem))
     finally:
