@@ -26,7 +26,7 @@ bool TFormView::event(QEvent* Event) {
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::WindowActivate:
-            // On X11 the frame is read from the window manager's own word (TForm::Framed).
+            // On X11 the frame is read from the window manager's own word (WhenFramed).
             if (!FForm.FFramePlaced && !OnX11()) FForm.PlaceFrameKnownToQt();
             break;
         default: break;
