@@ -10,6 +10,10 @@ set -euo pipefail
 deb=$(realpath "$1")
 # shellcheck source=../../scripts/releases.sh
 source "$(dirname "$0")/../../scripts/releases.sh"
+# What the test needs (mmdebstrap), installed as every other command installs what it needs.
+# shellcheck source=../../scripts/packages
+source "$(dirname "$0")/../../scripts/packages"
+"$(dirname "$0")/../../scripts/deps" "${INSTALL_TEST_PACKAGES[@]}"
 release=${2:-$(host_release)}
 title=$(release_title "$release")
 as_root=()
