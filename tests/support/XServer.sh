@@ -6,6 +6,13 @@
 # script that must undo more on exit defines cleanup_more before sourcing this. Wayland.sh adds a
 # Wayland compositor.
 work=$(mktemp -d)
+# Everything started from here (the session bus, dconf, the accessibility bus, a theme's settings)
+# keeps what it writes under $work, never in the user's own home: the accessibility bus, switched
+# on as a screen reader switches it, writes GNOME's screen-reader settings through dconf, and the
+# user's desktop would start with its screen reader on.
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+export XDG_CACHE_HOME="$work/home/.cache" XDG_STATE_HOME="$work/home/.local/state"
+mkdir -p "$HOME"
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
