@@ -13,12 +13,13 @@ Usage: ClientDecorations.py [--plain PLAIN] [--starts N] PROGRAM
 import argparse
 import os
 import pwd
-import shutil
 import signal
 import subprocess
 import sys
 import tempfile
-import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from EndToEnd import Failure, finish, wait_until  # noqa: E402
 
 BACKGROUND = "srgb(32,64,96)"
 WESTON_INI = """\
@@ -33,18 +34,6 @@ startup-animation=none
 """
 
 
-class Failure(Exception):
-    pass
-
-
-def wait_until(predicate, seconds, what):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        result = predicate()
-        if result:
-            return result
-        time.sleep(0.1)
-    raise Failure(what)
 
 
 class Compositor:
@@ -167,18 +156,7 @@ def main():
     finally:
         if compositor is not None:
             compositor.close()
-        if failures:
-            for log in sorted(os.listdir(work)):
-                if log.endswith(".log"):
-                    with open(os.path.join(work, log), errors="replace") as text:
-                        print(f"--- {log}", file=sys.stderr)
-                        sys.stderr.writelines(text.readlines()[-30:])
-        shutil.rmtree(work, ignore_errors=True)
-    if failures:
-        print("FAILED:\n  " + "\n  ".join(failures), file=sys.stderr)
-        return 1
-    return 0
-
+    return 1 if finish(work, failures) else 0
 
 if __name__ == "__main__":
     sys.exit(main())

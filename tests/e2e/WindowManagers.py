@@ -21,12 +21,14 @@ i3-tiling (every window in its tile).
 
 import argparse
 import os
-import shutil
 import signal
 import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from EndToEnd import Failure, finish, wait_until  # noqa: E402
 
 from Xlib import X, Xatom, display, error, protocol
 
@@ -52,17 +54,6 @@ MANAGERS = {
 }
 
 
-class Failure(Exception):
-    pass
-
-
-def wait_until(predicate, seconds, what):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        if predicate():
-            return
-        time.sleep(0.05)
-    raise Failure(what)
 
 
 class Session:
@@ -323,19 +314,7 @@ def main():
     finally:
         if session is not None:
             session.close()
-        if failures:
-            for log in sorted(os.listdir(work)):
-                if log.endswith(".log"):
-                    with open(os.path.join(work, log), errors="replace") as text:
-                        lines = text.readlines()[-30:]
-                    print(f"--- {log}", file=sys.stderr)
-                    sys.stderr.writelines(lines)
-        shutil.rmtree(work, ignore_errors=True)
-    if failures:
-        print("FAILED:\n  " + "\n  ".join(failures), file=sys.stderr)
-        return 1 if arguments.check else 0
-    return 0
-
+    return 1 if finish(work, failures) and arguments.check else 0
 
 if __name__ == "__main__":
     sys.exit(main())
