@@ -27,6 +27,8 @@ import sys
 import tempfile
 import time
 
+# The shared helpers are imported from the source tree, which a test leaves as it found it.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from EndToEnd import Failure, finish, wait_until  # noqa: E402
 
