@@ -9,9 +9,14 @@ std::string Excerpt(std::string_view Text) {
     return std::string(Text.substr(0, ExcerptLength)) + "\u2026" + Length(Text);
 }
 
+// Built by appending: GCC 12 warns of an overlap (-Wrestrict, a false alarm) in "'" + std::string.
 std::string QuotedBeginning(std::string_view Text) {
-    if (Text.size() <= ExcerptLength) return "'" + std::string(Text) + "'";
-    return "'" + std::string(Text.substr(0, ExcerptLength)) + "\u2026'";
+    const bool Cut = Text.size() > ExcerptLength;
+    std::string Quote(1, '\'');
+    Quote.append(Cut ? Text.substr(0, ExcerptLength) : Text);
+    if (Cut) Quote += "\u2026";
+    Quote += '\'';
+    return Quote;
 }
 
 std::string Quoted(std::string_view Text) {
