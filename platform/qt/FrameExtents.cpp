@@ -1,7 +1,7 @@
 #include "qt/FrameExtents.h"
 
-#include <QAbstractNativeEventFilter>
-#include <QCoreApplication>
+#include "qt/WindowEventWatch.h"
+
 #include <QGuiApplication>
 #include <QWidget>
 
@@ -111,47 +111,36 @@ std::optional<QMargins> FrameFromTree(xcb_connection_t* Connection, xcb_window_t
     return Sides;
 }
 
-class TFrameWatch final : public QObject, public QAbstractNativeEventFilter {
+class TFrameWatch final : public TWindowEventWatch {
 public:
-    TFrameWatch(QWidget& Window, std::function<void(QMargins)> Framed)
-        : QObject(&Window), FWindow(Window), FFramed(std::move(Framed)) {
-        QCoreApplication::instance()->installNativeEventFilter(this);
-    }
-    ~TFrameWatch() override {
-        if (QCoreApplication* App = QCoreApplication::instance()) App->removeNativeEventFilter(this);
-    }
-    TFrameWatch(const TFrameWatch&) = delete;
-    TFrameWatch& operator=(const TFrameWatch&) = delete;
+    TFrameWatch(QWidget& Window, std::function<void(QMargins)> Framed) : TWindowEventWatch(Window), FFramed(std::move(Framed)) {}
 
-    bool nativeEventFilter(const QByteArray& Type, void* Message, qintptr*) override {
-        if (FDone || Type != "xcb_generic_event_t" || !FWindow.testAttribute(Qt::WA_WState_Created)) return false;
-        const auto Id = static_cast<xcb_window_t>(FWindow.internalWinId());
-        const auto* Event = static_cast<const xcb_generic_event_t*>(Message);
-        switch (Event->response_type & 0x7F) {
+protected:
+    void Seen(const xcb_generic_event_t& Event, xcb_window_t Id) override {
+        const void* Message = &Event;
+        switch (Event.response_type & 0x7F) {
             case XCB_REPARENT_NOTIFY: {
                 const auto* Reparented = static_cast<const xcb_reparent_notify_event_t*>(Message);
-                if (Reparented->window != Id) return false;
+                if (Reparented->window != Id) return;
                 FParent = Reparented->parent;
                 break;
             }
             case XCB_MAP_NOTIFY:
-                if (static_cast<const xcb_map_notify_event_t*>(Message)->window != Id) return false;
+                if (static_cast<const xcb_map_notify_event_t*>(Message)->window != Id) return;
                 FMapped = true;
                 break;
             case XCB_UNMAP_NOTIFY:
-                if (static_cast<const xcb_unmap_notify_event_t*>(Message)->window != Id) return false;
-                FMapped = false;
-                return false;
+                if (static_cast<const xcb_unmap_notify_event_t*>(Message)->window == Id) FMapped = false;
+                return;
             case XCB_CONFIGURE_NOTIFY:
-                if (static_cast<const xcb_configure_notify_event_t*>(Message)->window != Id) return false;
+                if (static_cast<const xcb_configure_notify_event_t*>(Message)->window != Id) return;
                 break;
             case XCB_PROPERTY_NOTIFY:
-                if (static_cast<const xcb_property_notify_event_t*>(Message)->window != Id) return false;
+                if (static_cast<const xcb_property_notify_event_t*>(Message)->window != Id) return;
                 break;
-            default: return false;
+            default: return;
         }
         Look(Id);
-        return false;
     }
 
 private:
@@ -165,17 +154,15 @@ private:
         const std::optional<QMargins> Frame =
             *FSupportsExtents ? ReadExtents(Connection, Id) : FrameFromTree(Connection, Id, Root);
         if (!Frame) return;
-        FDone = true;
+        Stop();
         const auto CallFramed = [this, Sides = *Frame] { FFramed(Sides); };
         QMetaObject::invokeMethod(this, CallFramed, Qt::QueuedConnection);
     }
 
-    QWidget& FWindow;
     std::function<void(QMargins)> FFramed;
     xcb_window_t FParent = XCB_WINDOW_NONE;  // what the window is inside, once reparented
     bool FMapped = false;
     std::optional<bool> FSupportsExtents;  // whether the manager sets _NET_FRAME_EXTENTS, once asked
-    bool FDone = false;
 };
 
 }  // namespace
@@ -204,11 +191,15 @@ TFrameQuestion::TFrameQuestion() {
     xcb_flush(Connection);
 }
 
-TFrameQuestion::~TFrameQuestion() {
+TFrameQuestion::~TFrameQuestion() { ForgetStandIn(); }
+
+void TFrameQuestion::ForgetStandIn() {
     xcb_connection_t* Connection = X11Connection();
-    if (FStandIn == 0 || !Connection) return;
-    xcb_destroy_window(Connection, FStandIn);
-    xcb_flush(Connection);
+    if (FStandIn != 0 && Connection) {
+        xcb_destroy_window(Connection, FStandIn);
+        xcb_flush(Connection);
+    }
+    FStandIn = 0;
 }
 
 std::optional<QMargins> TFrameQuestion::Answer(std::chrono::microseconds Limit) {
@@ -219,9 +210,7 @@ std::optional<QMargins> TFrameQuestion::Answer(std::chrono::microseconds Limit) 
     const auto Deadline = std::chrono::steady_clock::now() + Limit;
     while (!(Found = ReadExtents(Connection, FStandIn)) && std::chrono::steady_clock::now() < Deadline)
         std::this_thread::sleep_for(std::chrono::microseconds(100));
-    xcb_destroy_window(Connection, FStandIn);
-    xcb_flush(Connection);
-    FStandIn = 0;
+    ForgetStandIn();
     return Found;
 }
 

@@ -41,6 +41,8 @@ public:
     std::optional<QMargins> Answer(std::chrono::microseconds Limit);
 
 private:
+    void ForgetStandIn();  // destroys the stand-in, if there is one
+
     std::uint32_t FStandIn = 0;
 };
 

@@ -1,43 +1,29 @@
 #include "qt/WindowGone.h"
 
-#include <QAbstractNativeEventFilter>
-#include <QCoreApplication>
-#include <QWidget>
+#include "qt/WindowEventWatch.h"
 
-#include <xcb/xcb.h>
+#include <QWidget>
 
 #include <utility>
 
 namespace {
 
-class TDestroyWatch final : public QObject, public QAbstractNativeEventFilter {
+class TDestroyWatch final : public TWindowEventWatch {
 public:
-    TDestroyWatch(QWidget& Window, std::function<void()> Gone) : QObject(&Window), FWindow(Window), FGone(std::move(Gone)) {
-        QCoreApplication::instance()->installNativeEventFilter(this);
-    }
-    ~TDestroyWatch() override {
-        if (QCoreApplication* App = QCoreApplication::instance()) App->removeNativeEventFilter(this);
-    }
-    TDestroyWatch(const TDestroyWatch&) = delete;
-    TDestroyWatch& operator=(const TDestroyWatch&) = delete;
+    TDestroyWatch(QWidget& Window, std::function<void()> Gone) : TWindowEventWatch(Window), FGone(std::move(Gone)) {}
 
-    bool nativeEventFilter(const QByteArray& Type, void* Message, qintptr*) override {
-        if (FSeen || Type != "xcb_generic_event_t" || !FWindow.testAttribute(Qt::WA_WState_Created)) return false;
-        const auto* Event = static_cast<const xcb_generic_event_t*>(Message);
-        if ((Event->response_type & 0x7F) != XCB_DESTROY_NOTIFY) return false;
+protected:
+    void Seen(const xcb_generic_event_t& Event, xcb_window_t Window) override {
+        if ((Event.response_type & 0x7F) != XCB_DESTROY_NOTIFY) return;
         // Qt destroys the window itself only as the widget goes, and this watch goes with it.
-        if (static_cast<const xcb_destroy_notify_event_t*>(Message)->window != static_cast<xcb_window_t>(FWindow.internalWinId()))
-            return false;
-        FSeen = true;
+        if (static_cast<const xcb_destroy_notify_event_t*>(static_cast<const void*>(&Event))->window != Window) return;
+        Stop();
         const auto CallGone = [this] { FGone(); };
         QMetaObject::invokeMethod(this, CallGone, Qt::QueuedConnection);
-        return false;
     }
 
 private:
-    QWidget& FWindow;
     std::function<void()> FGone;
-    bool FSeen = false;
 };
 
 }  // namespace
