@@ -59,11 +59,7 @@ TForm::TForm(TComponent* AOwner) : TControl(AOwner, new TFormView(*this)) {
     // Asked now, the window manager has answered by the time the form has been read and is shown.
     FFrameQuestion = std::make_unique<TFrameQuestion>();
     // On X11, once the window manager has framed the window, its client area is fitted once.
-    WhenFramed(*Window, [this](QMargins Frame) {
-        if (FFramePlaced) return;
-        FFramePlaced = true;
-        FitToFrame(*this, Frame);
-    });
+    WhenFramed(*Window, [this](QMargins Frame) { FitToFrame(*this, Frame); });
     Property("Caption", &TForm::SetCaption, ReadString);
     Property("Color", &TForm::SetColor, ReadColor);
     for (const TFontProperty& Part : FontProperties())

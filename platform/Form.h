@@ -60,7 +60,7 @@ private:
     int FTextHeight = 13;
     std::string FFileName;                           // of the description read
     TTextPlace FTextHeightPlace;                     // where the description gives TextHeight
-    bool FFramePlaced = false;                       // the client area has been fitted to the frame
+    bool FFramePlaced = false;                       // fitted to the frame that Qt knows (not on X11)
     std::unique_ptr<TFrameQuestion> FFrameQuestion;  // asked of the X11 window manager, until Show
     TControl* FFirstInTabOrder = nullptr;
 };
