@@ -6,11 +6,46 @@
 #include <QMessageBox>
 
 #include <cxxabi.h>
+#include <pthread.h>
+#include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <typeinfo>
+
+namespace {
+
+// Writes one line to standard error whole, or as much of it as can be written. Standard error may
+// be a pipe whose reader has gone: the write then fails instead of ending the program with
+// SIGPIPE, which is blocked for this thread while it writes, and the one signal that the write
+// raised is taken back, so that the program's handling of SIGPIPE stays as it was.
+void WriteLine(const std::string& Line) {
+    sigset_t Pipe;
+    sigset_t Before;
+    sigemptyset(&Pipe);
+    sigaddset(&Pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &Pipe, &Before);
+    sigset_t Pending;
+    sigpending(&Pending);
+    const bool AlreadyPending = sigismember(&Pending, SIGPIPE) == 1;
+    std::size_t Written = 0;
+    while (Written < Line.size()) {
+        const ssize_t Count = write(STDERR_FILENO, Line.data() + Written, Line.size() - Written);
+        if (Count < 0 && errno == EINTR) continue;
+        if (Count <= 0) break;
+        Written += static_cast<std::size_t>(Count);
+    }
+    if (!AlreadyPending) {
+        const timespec Now{};
+        while (sigtimedwait(&Pipe, nullptr, &Now) < 0 && errno == EINTR) {}
+    }
+    pthread_sigmask(SIG_SETMASK, &Before, nullptr);
+}
+
+}  // namespace
 
 std::string ErrorMessage(const std::exception& Error) {
     if (const auto* Ours = dynamic_cast<const Exception*>(&Error)) return Ours->Message();
@@ -41,13 +76,8 @@ void ShowErrorBox(const std::string& Title, const std::string& Text) {
     Box.exec();
 }
 
-void PrintStartupError(const std::exception& Error) {
-    std::fprintf(stderr, "Application Error: %s\n", StartupErrorText(Error).c_str());
-    std::fflush(stderr);
-}
+void PrintStartupError(const std::exception& Error) { WriteLine("Application Error: " + StartupErrorText(Error) + "\n"); }
 
 void PrintWarning(std::string_view ProcessName, std::string_view Text) {
-    std::fprintf(stderr, "%.*s: warning: %.*s\n", static_cast<int>(ProcessName.size()), ProcessName.data(),
-                 static_cast<int>(Text.size()), Text.data());
-    std::fflush(stderr);
+    WriteLine(std::string(ProcessName) + ": warning: " + std::string(Text) + "\n");
 }
