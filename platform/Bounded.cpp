@@ -1,11 +1,21 @@
 #include "Bounded.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+
+namespace {
+
+// The watch waits in slices this long, and counts each at most twice over: a slice that ends much
+// later than asked means that the process did not run in between (stopped by SIGSTOP, Ctrl+Z or a
+// debugger, or the machine asleep), and that time is no peer's failure to answer.
+constexpr std::chrono::milliseconds Slice(100);
+
+}  // namespace
 
 void RunWithin(std::chrono::milliseconds Limit, const std::function<void()>& Work, const std::function<void()>& Late) {
     std::mutex Mutex;
@@ -15,7 +25,16 @@ void RunWithin(std::chrono::milliseconds Limit, const std::function<void()>& Wor
     try {
         Watch = std::thread([&] {
             std::unique_lock Lock(Mutex);
-            if (!Ended.wait_for(Lock, Limit, [&] { return Done; })) Late();
+            std::chrono::steady_clock::duration Waited{};
+            while (!Done) {
+                if (Waited >= Limit) {
+                    Late();
+                    return;
+                }
+                const auto Start = std::chrono::steady_clock::now();
+                Ended.wait_for(Lock, std::min<std::chrono::steady_clock::duration>(Slice, Limit - Waited), [&] { return Done; });
+                Waited += std::min<std::chrono::steady_clock::duration>(std::chrono::steady_clock::now() - Start, 2 * Slice);
+            }
         });
     } catch (const std::system_error&) {
         // No thread to be had (memory or threads used up): the work runs without its bound.

@@ -6,8 +6,9 @@
 // Work of the window system that may wait for ever on a peer, run under a time limit.
 
 // Runs Work on the calling thread; when it has not returned within Limit, runs Late on a thread
-// of its own. Late must end the process: Work still holds the calling thread. When the system
-// gives no thread for the watch, Work runs without a bound.
+// of its own. Limit counts the time that the process ran: while it is stopped (SIGSTOP, a
+// debugger, a machine asleep) the time is not counted. Late must end the process: Work still holds the calling thread. When the
+// system gives no thread for the watch, Work runs without a bound.
 void RunWithin(std::chrono::milliseconds Limit, const std::function<void()>& Work, const std::function<void()>& Late);
 
 // Runs End, the last work of the process, and ends the process with ExitCode when End has not
