@@ -3,9 +3,12 @@
 #include "Errors.h"
 
 #include <dirent.h>
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -39,4 +42,11 @@ void MakeRoomForFileDescriptors() {
     throw EOutOfResources("Too few file descriptors: " + std::to_string(Soft - Open) + " free of a limit of " +
                           std::to_string(Soft) + ", and the program needs " + std::to_string(NeededFileDescriptors) +
                           " (ulimit -n).");
+}
+
+void ShareMemoryArenas() {
+    const char* Tunables = std::getenv("GLIBC_TUNABLES");
+    if (std::getenv("MALLOC_ARENA_MAX") || (Tunables && std::strstr(Tunables, "glibc.malloc.arena_max"))) return;
+    // The main thread's arena and one more, which every other thread shares.
+    (void)mallopt(M_ARENA_MAX, 2);
 }

@@ -74,6 +74,7 @@ TRuntime::~TRuntime() {
 }
 
 int RunProgram(const TProgramIdentity& Program, const std::function<void()>& Run) {
+    ShareMemoryArenas();
     for (const std::string& Warning : IgnoreImpossibleScaleSettings()) PrintWarning(Program.ProcessName, Warning);
     try {
         MakeRoomForFileDescriptors();
