@@ -54,6 +54,7 @@ TRuntime::TRuntime(const TProgramIdentity& Program) : FArgv0(Program.ProcessName
     }
     PassOnStartupMessages();
     WindowSystemStarted.set_value();
+    WaitForFontConfiguration();
     // The threads of Qt's painting are made for good as the message loop starts, while it waits
     // for the window manager to show the window: made by the start-up helper, which the main
     // thread joins before the loop, they delayed the start. A posted call, not a timer: no timer

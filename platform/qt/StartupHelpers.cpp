@@ -19,6 +19,7 @@ namespace {
 
 std::thread StartupFonts;
 std::thread StartupBus;
+std::future<void> FontConfigurationRead;
 
 // Whether the window system will be X11, whose accessibility bridge connects to the session bus
 // as it starts, and a session bus is there to connect to. Without an address the bridge is left
@@ -39,7 +40,7 @@ bool OpensSessionBusAtStart() {
 // get the process's own choice.
 template <typename TWork>
 std::thread StartHelper(const char* Name, TWork Work) {
-    return std::thread([Name, Work = std::move(Work), MainProcessor = sched_getcpu()] {
+    return std::thread([Name, Work = std::move(Work), MainProcessor = sched_getcpu()]() mutable {
         pthread_setname_np(pthread_self(), Name);  // as tools and tests see it
         cpu_set_t Allowed;
         CPU_ZERO(&Allowed);
@@ -57,8 +58,11 @@ std::thread StartHelper(const char* Name, TWork Work) {
 }  // namespace
 
 void StartStartupHelpers(std::shared_future<void> WindowSystemStarted) {
-    StartupFonts = StartHelper("startup fonts", [Started = WindowSystemStarted] {
+    std::promise<void> Read;
+    FontConfigurationRead = Read.get_future();
+    StartupFonts = StartHelper("startup fonts", [Started = WindowSystemStarted, Read = std::move(Read)]() mutable {
         FcInit();
+        Read.set_value();
         Started.wait();
         (void)QFontDatabase::families();
     });
@@ -67,6 +71,10 @@ void StartStartupHelpers(std::shared_future<void> WindowSystemStarted) {
             Started.wait();
             (void)QDBusConnection::sessionBus().isConnected();
         });
+}
+
+void WaitForFontConfiguration() {
+    if (FontConfigurationRead.valid()) FontConfigurationRead.wait();
 }
 
 void FinishStartup() {

@@ -7,7 +7,9 @@
 // - Fonts. Fontconfig reads its configuration and caches (FcInit) while the window system
 //   starts; Qt fills its font database from fontconfig once the window system has started.
 //   Fontconfig's initialisation is thread-safe: the current configuration is published with an
-//   atomic compare-and-swap, so a second caller either finds it or builds its own. Every
+//   atomic compare-and-swap, so a second caller either finds it or builds its own, scanning every
+//   font again (seconds, with thousands of fonts and no cache that can be written). So the main
+//   thread waits for the helper's FcInit before its first use of a font (WaitForFontConfiguration). Every
 //   function of QFontDatabase is thread-safe: each holds the database's mutex, under which the
 //   database is filled once; the main thread waits on that mutex at its first use of a font only
 //   while the fill has not ended.
@@ -24,6 +26,10 @@
 // Starts the helpers; WindowSystemStarted is ready once the window system's application exists
 // (or its start has failed).
 void StartStartupHelpers(std::shared_future<void> WindowSystemStarted);
+
+// Waits until fontconfig's configuration is read, so that the main thread's first font finds it
+// instead of building a second one. Returns at once when the fonts' helper was not started.
+void WaitForFontConfiguration();
 
 // Waits for the helpers; from then on the program has its one user-interface thread.
 void FinishStartup();
