@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <string_view>
 #include <sys/socket.h>
@@ -131,4 +132,29 @@ std::string DisplaysTried() {
         if (Tried.find(Entry) == std::string::npos) Tried += (Tried.empty() ? "" : ", ") + Entry;
     }
     return Tried.empty() ? "no display named" : Tried;
+}
+
+std::string AccessibilityBusOfX11Display(bool& Answered) {
+    int Screen = 0;
+    xcb_connection_t* Connection = xcb_connect(nullptr, &Screen);
+    std::string Address;
+    Answered = xcb_connection_has_error(Connection) == 0;
+    if (Answered) {
+        xcb_screen_iterator_t Roots = xcb_setup_roots_iterator(xcb_get_setup(Connection));
+        for (int I = 0; I < Screen && Roots.rem > 0; ++I) xcb_screen_next(&Roots);
+        constexpr std::string_view Name = "AT_SPI_BUS";
+        xcb_intern_atom_reply_t* Atom = xcb_intern_atom_reply(
+            Connection, xcb_intern_atom(Connection, 1, static_cast<std::uint16_t>(Name.size()), Name.data()), nullptr);
+        if (Roots.rem > 0 && Atom && Atom->atom != XCB_ATOM_NONE) {
+            xcb_get_property_reply_t* Property = xcb_get_property_reply(
+                Connection, xcb_get_property(Connection, 0, Roots.data->root, Atom->atom, XCB_ATOM_STRING, 0, 1024), nullptr);
+            if (Property && Property->format == 8)
+                Address.assign(static_cast<const char*>(xcb_get_property_value(Property)),
+                               static_cast<std::size_t>(xcb_get_property_value_length(Property)));
+            std::free(Property);
+        }
+        std::free(Atom);
+    }
+    xcb_disconnect(Connection);
+    return Address;
 }

@@ -25,3 +25,8 @@ void CheckDisplay(bool Open);
 // The displays that the window system tries, as their settings name them: "DISPLAY=:0", or "no
 // display named".
 std::string DisplaysTried();
+
+// The accessibility bus that the X11 display names on its root window (the property AT_SPI_BUS,
+// which the desktop's accessibility bus launcher sets), or empty. Opens a connection of its own to
+// the display, which waits for the display to answer; Answered tells whether it did.
+std::string AccessibilityBusOfX11Display(bool& Answered);

@@ -16,18 +16,70 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <exception>
 #include <future>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-// How long the window system may take to start: a display whose socket takes the connection and
-// never answers would hold the start for ever, in the X11 library's or the Wayland library's wait
-// for the server's first words.
-constexpr std::chrono::seconds StartLimit(5);
+// How long the display may take to answer, and the window system to start, counted while the
+// process runs: a display whose socket takes the connection and never answers would hold the start
+// for ever, in the X11 library's or the Wayland library's wait for the server's first words. A
+// display that another client has grabbed (XGrabServer: a screenshot tool, a window manager at
+// work) answers nobody else until it lets go, and that is waited for, as a stock Qt program waits
+// for it, up to this limit.
+constexpr std::chrono::seconds StartLimit(30);
+
+// Whether the program's own connection to the X11 display has been answered.
+std::atomic<bool> DisplayAnswered = false;
+
+// Fails the start that did not end within the limit, naming what did not answer: the display, or,
+// when the display has answered, the session manager that the window system then asks (or
+// whatever else the window system waits for).
+[[noreturn]] void StartTookTooLong() {
+    const std::string Limit = std::to_string(StartLimit.count()) + " s";
+    const char* SessionManager = std::getenv("SESSION_MANAGER");
+    // The X11 library reads the authority file before the display can answer: one that never ends
+    // (a device, a pipe) holds the connection as a display that never answers does.
+    const char* Authority = std::getenv("XAUTHORITY");
+    struct stat Status = {};
+    if (!DisplayAnswered && Authority && *Authority && stat(Authority, &Status) == 0 && !S_ISREG(Status.st_mode))
+        PrintStartupError(EDisplayError("No display answered within " + Limit + ": " + DisplaysTried() +
+                                        ", XAUTHORITY=" + Authority + " is no file of authority"));
+    else if (!DisplayAnswered)
+        PrintStartupError(EDisplayError("No display answered within " + Limit + ": " + DisplaysTried()));
+    else if (SessionManager && *SessionManager)
+        PrintStartupError(EDisplayError("The window system did not start within " + Limit +
+                                        ": the display answered, the session manager (SESSION_MANAGER=" + SessionManager +
+                                        ") did not"));
+    else
+        PrintStartupError(EDisplayError("The window system did not start within " + Limit +
+                                        ", though the display answered: " + DisplaysTried()));
+    _exit(1);
+}
+
+// The accessibility bus that the X11 display names, when the window system will start on X11,
+// read under the same time limit as the window system's own start.
+std::string AccessibilityBusOfDisplay() {
+    const std::vector<std::string> Names = PlatformsToTry();
+    if (Names.empty() || Names.front() != "xcb") return "";
+    std::string Address;
+    RunWithin(
+        StartLimit,
+        [&Address] {
+            bool Answered = false;
+            Address = AccessibilityBusOfX11Display(Answered);
+            DisplayAnswered = Answered;
+        },
+        StartTookTooLong);
+    return Address;
+}
 
 }  // namespace
 
@@ -40,12 +92,7 @@ TRuntime::TRuntime(const TProgramIdentity& Program) : FArgv0(Program.ProcessName
     HoldStartupMessages();
     try {
         RunWithin(
-            StartLimit, [this] { FQtApplication = std::make_unique<QApplication>(FArgc, FArgv); },
-            [] {
-                PrintStartupError(
-                    EDisplayError("No display answered within " + std::to_string(StartLimit.count()) + " s: " + DisplaysTried()));
-                _exit(1);
-            });
+            StartLimit, [this] { FQtApplication = std::make_unique<QApplication>(FArgc, FArgv); }, StartTookTooLong);
     } catch (...) {
         PassOnStartupMessages();
         WindowSystemStarted.set_value();
@@ -80,7 +127,8 @@ int RunProgram(const TProgramIdentity& Program, const std::function<void()>& Run
     try {
         MakeRoomForFileDescriptors();
         CheckDisplay(false);
-        for (const std::string& Warning : GiveUpSilentBuses()) PrintWarning(Program.ProcessName, Warning);
+        for (const std::string& Warning : GiveUpSilentBuses(AccessibilityBusOfDisplay))
+            PrintWarning(Program.ProcessName, Warning);
     } catch (const std::exception& Error) {
         PrintStartupError(Error);
         return 1;
