@@ -110,9 +110,9 @@ while [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
 silent_peer "/tmp/.X11-unix/X$display"
 cleanup_more() { rm -f "/tmp/.X11-unix/X$display"; }
 status=0
-output=$(DISPLAY=":$display" timeout 20 "$program" 2>&1) || status=$?
+output=$(DISPLAY=":$display" timeout 45 "$program" 2>&1) || status=$?
 [ "$status" = 1 ] || fail "a silent X server: exit code $status, not 1: $output"
-[ "$output" = "Application Error: EDisplayError: No display answered within 5 s: DISPLAY=:$display." ] \
+[ "$output" = "Application Error: EDisplayError: No display answered within 30 s: DISPLAY=:$display." ] \
   || fail "a silent X server: not the one line: $output"
 echo "a silent X server: one line, exit code 1"
 

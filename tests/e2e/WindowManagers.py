@@ -30,7 +30,8 @@ import time
 # The shared helpers are imported from the source tree, which a test leaves as it found it.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from EndToEnd import Failure, finish, wait_until  # noqa: E402
+from EndToEnd import Failure, finish  # noqa: E402
+from XSession import XSession  # noqa: E402
 
 from Xlib import X, Xatom, display, error, protocol
 
@@ -56,77 +57,15 @@ MANAGERS = {
 }
 
 
-
-
-class Session:
-    """An X server with a session bus and a window manager, all of the test's own."""
+class Session(XSession):
+    """An X server with a session bus and MANAGER, all of the test's own."""
 
     def __init__(self, manager, work):
-        self.work = work
-        self.processes = []
-        self.env = {
-            "PATH": "/usr/bin:/bin",
-            "HOME": os.path.join(work, "home"),
-            "XDG_RUNTIME_DIR": os.path.join(work, "runtime"),
-            "XDG_CONFIG_HOME": os.path.join(work, "home", ".config"),
-            "XDG_CACHE_HOME": os.path.join(work, "home", ".cache"),
-            "LANG": "C.UTF-8",
-        }
-        os.makedirs(self.env["HOME"])
-        os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700)
         with open(os.path.join(work, "i3.conf"), "w") as config:
             config.write(I3_CONFIG)
         with open(os.path.join(work, "i3-tiling.conf"), "w") as config:
             config.write("\n".join(line for line in I3_CONFIG.splitlines() if "floating" not in line) + "\n")
-        read_end, write_end = os.pipe()
-        self.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1200x24", "-nolisten", "tcp",
-                    "-noreset"], "xvfb", pass_fds=(write_end,))
-        os.close(write_end)
-        number = b""
-        while not number.endswith(b"\n"):
-            chunk = os.read(read_end, 16)
-            if not chunk:
-                raise Failure("Xvfb did not start")
-            number += chunk
-        os.close(read_end)
-        self.env["DISPLAY"] = ":" + number.decode().strip()
-        bus = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
-                             env=self.env, capture_output=True, text=True, check=True).stdout.split()
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = bus[0]
-        self.bus_pid = int(bus[1])
-        self.display = display.Display(self.env["DISPLAY"])
-        self.root = self.display.screen().root
-        self.atom = self.display.intern_atom
-        command = [part.format(work=work) for part in MANAGERS[manager]]
-        self.start(command, "manager", extra_env={"QT_QPA_PLATFORM": "xcb"})
-        wait_until(self.manager_announced, 30, manager + " did not announce itself on the root window")
-        time.sleep(1.0)  # the manager takes over the screen a moment after it announces itself
-
-    def start(self, command, log, extra_env=None, pass_fds=()):
-        env = dict(self.env, **(extra_env or {}))
-        with open(os.path.join(self.work, log + ".log"), "ab") as output:
-            process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=output, stderr=output,
-                                       pass_fds=pass_fds, start_new_session=True)
-        self.processes.append(process)
-        return process
-
-    def manager_announced(self):
-        check = self.root.get_full_property(self.atom("_NET_SUPPORTING_WM_CHECK"), Xatom.WINDOW)
-        return check is not None and len(check.value) == 1
-
-    def close(self):
-        for process in reversed(self.processes):
-            if process.poll() is None:
-                os.killpg(process.pid, signal.SIGTERM)
-                try:
-                    process.wait(5)
-                except subprocess.TimeoutExpired:
-                    os.killpg(process.pid, signal.SIGKILL)
-                    process.wait()
-        try:
-            os.kill(self.bus_pid, signal.SIGTERM)
-        except (AttributeError, ProcessLookupError):
-            pass
+        super().__init__(work, [part.format(work=work) for part in MANAGERS[manager]], manager)
 
 
 def outer(geometry):

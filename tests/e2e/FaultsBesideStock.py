@@ -1,0 +1,356 @@
+"""Faults of the surroundings that a stock Qt window lives through, tried on the program and, where
+the comparison is the point, on the same window in plain Qt (plain_window) beside it.
+
+Each CASE starts Xvfb with openbox and a session bus of its own, runs its fault and fails unless the
+program's window is painted and a close through the window manager ends it with exit code 0:
+  broken-stderr     standard error a pipe whose reader has gone, with a warning of the program's own
+  stopped-start     stopped (SIGSTOP) 25 ms after its start for 6 s, then continued
+  grabbed-server    the X server grabbed by another client for 10 s as it starts
+  frozen-accessibility-bus
+                    the desktop's accessibility bus (at-spi-bus-launcher, switched on) frozen, found
+                    through the root window and through the session bus: the window within 5 s, with
+                    one warning
+  stalling-accessibility-bus
+                    an accessibility bus that authenticates the program and then never answers (a
+                    stock window aborts after 25 s)
+  silent-session-manager
+                    SESSION_MANAGER names a socket that takes the connection and says nothing: the
+                    window, or, where the window system waits for the session manager, one line
+                    that names it and exit code 1 within 45 s (a stock window waits for ever)
+  address-space-limit
+                    started under ulimit -v 250000
+  uncached-fonts    thousands of fonts with no cache that can be written: fontconfig scans them
+                    as often as for the stock window
+
+Usage: FaultsBesideStock.py CASE PROGRAM PLAIN
+"""
+
+import os
+import resource
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from EndToEnd import Failure, finish, wait_until  # noqa: E402
+from XSession import XSession  # noqa: E402
+
+from Xlib import X, display, protocol  # noqa: E402
+
+WARNING = "brightcolours: warning: "
+
+
+class Window:
+    """A program of the session and its visible main window, found by its title."""
+
+    def __init__(self, session, command, log, title, seconds=15, **start):
+        self.session, self.title, self.log = session, title, log
+        self.process = session.start(command, log, **start)
+        self.window = None
+        self.seconds = seconds
+
+    def find(self, seconds=None):
+        connection = self.session.display
+
+        def search():
+            if self.process.poll() is not None:
+                raise Failure(f"{self.log}: ended with exit code {self.process.returncode} before its window showed")
+            stack = [self.session.root]
+            while stack:
+                window = stack.pop()
+                try:
+                    name = window.get_wm_name()
+                    attributes = window.get_attributes()
+                    children = window.query_tree().children
+                except Exception:  # gone meanwhile
+                    continue
+                if name == self.title and attributes.map_state == X.IsViewable:
+                    return window
+                stack.extend(children)
+            return None
+
+        self.window = wait_until(search, seconds or self.seconds, f"{self.log}: no window within {seconds or self.seconds} s")
+        connection.sync()
+        return self.window
+
+    def centre(self):
+        """The colour of the client area's centre on the screen, as (R, G, B)."""
+        geometry = self.window.get_geometry()
+        origin = self.window.translate_coords(self.session.root, 0, 0)
+        x, y = -origin.x + geometry.width // 2, -origin.y + geometry.height // 2
+        pixel = self.session.root.get_image(x, y, 1, 1, X.ZPixmap, 0xFFFFFFFF).data
+        return pixel[2], pixel[1], pixel[0]
+
+    def painted(self):
+        """Waits until the centre is painted: not black, as an unpainted window stays."""
+        return wait_until(lambda: self.centre() != (0, 0, 0), 5, f"{self.log}: the window was never painted")
+
+    def close(self):
+        """Closes the window through the manager, as its close button does; returns the exit code."""
+        message = protocol.event.ClientMessage(window=self.window, client_type=self.session.atom("_NET_CLOSE_WINDOW"),
+                                               data=(32, [X.CurrentTime, 2, 0, 0, 0]))
+        self.session.root.send_event(message, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+        self.session.display.flush()
+        try:
+            return self.process.wait(10)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"{self.log}: still running 10 s after the manager closed its window")
+
+    def lines(self):
+        with open(os.path.join(self.session.work, self.log + ".log"), errors="replace") as text:
+            return text.read().splitlines()
+
+
+def opens_and_closes(window, seconds=None):
+    window.find(seconds)
+    window.painted()
+    code = window.close()
+    if code != 0:
+        raise Failure(f"{window.log}: exit code {code}, not 0")
+
+
+def both(session, program, plain, case, **start):
+    """The same fault on the program and on the stock window, one after the other."""
+    for command, log, title in ((program, "program", "Form1"), (plain, "plain", "Plain")):
+        case(Window(session, [command], log, title, **start))
+
+
+def broken_stderr(session, program, plain):
+    read_end, write_end = os.pipe()
+    os.close(read_end)
+    # An impossible font resolution: the program says in a line that it is ignored.
+    window = Window(session, [program], "program", "Form1", extra_env={"QT_FONT_DPI": "1000"}, stderr=write_end)
+    os.close(write_end)
+    opens_and_closes(window)
+
+
+def stopped_start(session, program, plain):
+    def case(window):
+        time.sleep(0.025)
+        window.process.send_signal(signal.SIGSTOP)
+        time.sleep(6)
+        window.process.send_signal(signal.SIGCONT)
+        opens_and_closes(window)
+    for _ in range(3):
+        both(session, program, plain, case)
+
+
+def grabbed_server(session, program, plain):
+    for command, log, title in ((program, "program", "Form1"), (plain, "plain", "Plain")):
+        # Started the moment the grab is in place, so that its connection waits behind it.
+        grabber = display.Display(session.env["DISPLAY"])
+        grabber.grab_server()
+        grabber.sync()
+        window = Window(session, [command], log, title)
+        try:
+            time.sleep(10)
+        finally:
+            grabber.ungrab_server()
+            grabber.close()
+        opens_and_closes(window)
+
+
+class AccessibilityBus:
+    """Debian's accessibility bus launcher on the session bus, switched on as a screen reader
+    switches it; freeze() stops the bus daemon that it launched."""
+
+    def __init__(self, session):
+        self.session = session
+        self.launcher = session.start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], "at-spi-bus")
+        self.address = wait_until(self.ask_address, 15, "the accessibility bus did not start")
+        for property in ("IsEnabled", "ScreenReaderEnabled"):
+            # at-spi2-core 2.62 has no ScreenReaderEnabled to set; IsEnabled is enough.
+            subprocess.run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus",
+                            "--method", "org.freedesktop.DBus.Properties.Set", "org.a11y.Status", property, "<true>"],
+                           env=session.env, capture_output=True)
+        self.daemon = wait_until(self.bus_daemon, 5, "the accessibility bus launcher started no bus")
+
+    def bus_daemon(self):
+        """The process id of the launcher's child, the bus daemon, or None."""
+        for entry in os.listdir("/proc"):
+            if entry.isdigit():
+                try:
+                    with open(f"/proc/{entry}/stat") as stat:
+                        # The fields after the command's name, which is in parentheses.
+                        fields = stat.read().rsplit(")", 1)[1].split()
+                except OSError:
+                    continue
+                if int(fields[1]) == self.launcher.pid:
+                    return int(entry)
+        return None
+
+    def ask_address(self):
+        answer = subprocess.run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path",
+                                 "/org/a11y/bus", "--method", "org.a11y.Bus.GetAddress"],
+                                env=self.session.env, capture_output=True, text=True)
+        return answer.stdout.strip().strip("(),'") if answer.returncode == 0 else None
+
+    def freeze(self):
+        os.kill(self.daemon, signal.SIGSTOP)
+
+    def thaw(self):
+        os.kill(self.daemon, signal.SIGCONT)
+
+
+def expect_one_warning(window, about):
+    warnings = [line for line in window.lines() if line.startswith(WARNING)]
+    if len(warnings) != 1 or about not in warnings[0]:
+        raise Failure(f"{window.log}: not one warning about {about}: {warnings}")
+
+
+def frozen_accessibility_bus(session, program, plain):
+    bus = AccessibilityBus(session)
+    bus.freeze()
+    try:
+        # Found through the root window, where the launcher puts it on X11.
+        window = Window(session, [program], "program-root-window", "Form1")
+        opens_and_closes(window, seconds=5)
+        expect_one_warning(window, "the accessibility bus at " + bus.address)
+        # Found through the session bus alone.
+        session.root.delete_property(session.atom("AT_SPI_BUS"))
+        session.display.sync()
+        window = Window(session, [program], "program-session-bus", "Form1")
+        opens_and_closes(window, seconds=5)
+        expect_one_warning(window, "the accessibility bus at " + bus.address)
+    finally:
+        bus.thaw()
+
+
+def stalling_accessibility_bus(session, program, plain):
+    path = os.path.join(session.work, "stalling-bus")
+    listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    listener.bind(path)
+    listener.listen(16)
+    held = []
+
+    def serve():
+        # Authenticates every client and then says nothing more.
+        while True:
+            try:
+                client, _ = listener.accept()
+            except OSError:
+                return
+            held.append(client)
+            client.recv(256)
+            client.sendall(b"OK 0123456789abcdef0123456789abcdef\r\n")
+
+    threading.Thread(target=serve, daemon=True).start()
+    try:
+        window = Window(session, [program], "program", "Form1", extra_env={"AT_SPI_BUS_ADDRESS": "unix:path=" + path})
+        opens_and_closes(window, seconds=5)
+        expect_one_warning(window, "the accessibility bus at unix:path=" + path)
+    finally:
+        listener.close()
+        for client in held:
+            client.close()
+
+
+def silent_session_manager(session, program, plain):
+    path = os.path.join(session.work, "silent-session-manager")
+    listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    listener.bind(path)
+    listener.listen(16)
+    manager = "unix/host:" + path
+    try:
+        window = Window(session, [program], "program", "Form1", extra_env={"SESSION_MANAGER": manager})
+        try:
+            window.find(5)
+        except Failure:
+            # A window system that waits for the session manager: one line that names it, and exit
+            # code 1, once the start's limit has passed.
+            try:
+                code = window.process.wait(45)
+            except subprocess.TimeoutExpired:
+                raise Failure("no window, and still running after 45 s")
+            expected = ("Application Error: EDisplayError: The window system did not start within 30 s: the display "
+                        f"answered, the session manager (SESSION_MANAGER={manager}) did not.")
+            if code != 1 or window.lines()[-1:] != [expected]:
+                raise Failure(f"exit code {code} and {window.lines()[-3:]}, not 1 and the line naming the session manager")
+            return
+        window.painted()
+        code = window.close()
+        if code != 0:
+            raise Failure(f"exit code {code}, not 0")
+    finally:
+        listener.close()
+
+
+def address_space_limit(session, program, plain):
+    def limited():
+        resource.setrlimit(resource.RLIMIT_AS, (250000 * 1024, 250000 * 1024))
+        os.setsid()
+
+    for _ in range(5):
+        both(session, program, plain, opens_and_closes, preexec_fn=limited, start_new_session=False)
+
+
+def uncached_fonts(session, program, plain):
+    fonts = os.path.join(session.work, "fonts")
+    os.makedirs(fonts)
+    source = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+    for number in range(3000):
+        os.symlink(source, os.path.join(fonts, f"font-{number:04}.ttf"))
+    config = os.path.join(session.work, "fonts.conf")
+    with open(config, "w") as text:
+        # The fonts of the system and the many, and a cache folder that cannot be made.
+        text.write(f"""<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <dir>/usr/share/fonts</dir>
+  <dir>{fonts}</dir>
+  <cachedir>/proc/no-cache-here</cachedir>
+</fontconfig>
+""")
+    scans = {}
+    for command, log, title in ((program, "program", "Form1"), (plain, "plain", "Plain")):
+        window = Window(session, [command], log, title, seconds=60, extra_env={"FONTCONFIG_FILE": config})
+        opens_and_closes(window, seconds=60)
+        # Fontconfig says once a scan that it has no cache to write.
+        scans[log] = sum("No writable cache directories" in line for line in window.lines())
+    if scans["plain"] == 0:
+        raise Failure("the stock window's fontconfig said nothing of its cache: the fixture does not hold")
+    if scans["program"] > scans["plain"]:
+        raise Failure(f"fontconfig scanned the fonts {scans['program']} times for the program, "
+                      f"{scans['plain']} for the stock window")
+
+
+CASES = {
+    "broken-stderr": broken_stderr,
+    "stopped-start": stopped_start,
+    "grabbed-server": grabbed_server,
+    "frozen-accessibility-bus": frozen_accessibility_bus,
+    "stalling-accessibility-bus": stalling_accessibility_bus,
+    "silent-session-manager": silent_session_manager,
+    "address-space-limit": address_space_limit,
+    "uncached-fonts": uncached_fonts,
+}
+
+
+def main():
+    if len(sys.argv) != 4 or sys.argv[1] not in CASES:
+        print(__doc__, file=sys.stderr)
+        return 2
+    case, program, plain = sys.argv[1:]
+    work = tempfile.mkdtemp(prefix="faults-")
+    failures = []
+    session = None
+    try:
+        session = XSession(work, ["openbox"], "openbox", screen="1280x1024x24")
+        CASES[case](session, program, plain)
+    except Failure as problem:
+        failures.append(f"{case}: {problem}")
+    finally:
+        if session is not None:
+            session.close()
+    if not failures:
+        print(f"{case}: passed")
+    return 1 if finish(work, failures) else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
