@@ -17,6 +17,9 @@ program's window is painted and a close through the window manager ends it with 
                     SESSION_MANAGER names a socket that takes the connection and says nothing: the
                     window, or, where the window system waits for the session manager, one line
                     that names it and exit code 1 within 45 s (a stock window waits for ever)
+  endless-authority-file
+                    XAUTHORITY=/dev/zero, which the X11 library reads for ever: one line that names
+                    it and exit code 1 within 45 s (a stock window waits for ever)
   address-space-limit
                     started under ulimit -v 250000
   uncached-fonts    thousands of fonts with no cache that can be written: fontconfig scans them
@@ -280,6 +283,21 @@ def silent_session_manager(session, program, plain):
         listener.close()
 
 
+def endless_authority_file(session, program, plain):
+    # The X11 library reads the authority file to its end before the display can answer.
+    process = session.start([program], "program", extra_env={"XAUTHORITY": "/dev/zero"})
+    try:
+        code = process.wait(45)
+    except subprocess.TimeoutExpired:
+        raise Failure("still running after 45 s")
+    with open(os.path.join(session.work, "program.log"), errors="replace") as text:
+        lines = text.read().splitlines()
+    expected = (f"Application Error: EDisplayError: No display answered within 30 s: DISPLAY={session.env['DISPLAY']}, "
+                "XAUTHORITY=/dev/zero is no file of authority.")
+    if code != 1 or lines[-1:] != [expected]:
+        raise Failure(f"exit code {code} and {lines[-3:]}, not 1 and the line naming the authority file")
+
+
 def address_space_limit(session, program, plain):
     def limited():
         resource.setrlimit(resource.RLIMIT_AS, (250000 * 1024, 250000 * 1024))
@@ -326,6 +344,7 @@ CASES = {
     "frozen-accessibility-bus": frozen_accessibility_bus,
     "stalling-accessibility-bus": stalling_accessibility_bus,
     "silent-session-manager": silent_session_manager,
+    "endless-authority-file": endless_authority_file,
     "address-space-limit": address_space_limit,
     "uncached-fonts": uncached_fonts,
 }
