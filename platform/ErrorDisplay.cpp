@@ -7,10 +7,10 @@
 
 #include <cxxabi.h>
 #include <pthread.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -18,7 +18,7 @@
 
 namespace {
 
-// Writes one line to standard error whole, or as much of it as can be written. Standard error may
+// Writes one line to standard error, or as much of it as can be written. Standard error may
 // be a pipe whose reader has gone: the write then fails instead of ending the program with
 // SIGPIPE, which is blocked for this thread while it writes, and the one signal that the write
 // raised is taken back, so that the program's handling of SIGPIPE stays as it was.
@@ -31,13 +31,8 @@ void WriteLine(const std::string& Line) {
     sigset_t Pending;
     sigpending(&Pending);
     const bool AlreadyPending = sigismember(&Pending, SIGPIPE) == 1;
-    std::size_t Written = 0;
-    while (Written < Line.size()) {
-        const ssize_t Count = write(STDERR_FILENO, Line.data() + Written, Line.size() - Written);
-        if (Count < 0 && errno == EINTR) continue;
-        if (Count <= 0) break;
-        Written += static_cast<std::size_t>(Count);
-    }
+    std::fprintf(stderr, "%s", Line.c_str());
+    std::fflush(stderr);
     if (!AlreadyPending) {
         const timespec Now{};
         while (sigtimedwait(&Pipe, nullptr, &Now) < 0 && errno == EINTR) {}
