@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 
+#include <sys/time.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -134,27 +135,56 @@ std::string DisplaysTried() {
     return Tried.empty() ? "no display named" : Tried;
 }
 
-std::string AccessibilityBusOfX11Display(bool& Answered) {
-    int Screen = 0;
-    xcb_connection_t* Connection = xcb_connect(nullptr, &Screen);
+std::string AccessibilityBusOfX11Display(xcb_connection_t* Connection) {
+    // The screen that DISPLAY names after its "." (":0.1"), by default the first.
+    const std::string Display = OrEmpty(std::getenv("DISPLAY"));
+    const std::size_t Dot = Display.rfind('.');
+    const int Screen = Dot != std::string::npos && Dot > Display.rfind(':') ? std::atoi(Display.c_str() + Dot + 1) : 0;
     std::string Address;
-    Answered = xcb_connection_has_error(Connection) == 0;
-    if (Answered) {
-        xcb_screen_iterator_t Roots = xcb_setup_roots_iterator(xcb_get_setup(Connection));
-        for (int I = 0; I < Screen && Roots.rem > 0; ++I) xcb_screen_next(&Roots);
-        constexpr std::string_view Name = "AT_SPI_BUS";
-        xcb_intern_atom_reply_t* Atom = xcb_intern_atom_reply(
-            Connection, xcb_intern_atom(Connection, 1, static_cast<std::uint16_t>(Name.size()), Name.data()), nullptr);
-        if (Roots.rem > 0 && Atom && Atom->atom != XCB_ATOM_NONE) {
-            xcb_get_property_reply_t* Property = xcb_get_property_reply(
-                Connection, xcb_get_property(Connection, 0, Roots.data->root, Atom->atom, XCB_ATOM_STRING, 0, 1024), nullptr);
-            if (Property && Property->format == 8)
-                Address.assign(static_cast<const char*>(xcb_get_property_value(Property)),
-                               static_cast<std::size_t>(xcb_get_property_value_length(Property)));
-            std::free(Property);
-        }
-        std::free(Atom);
+    xcb_screen_iterator_t Roots = xcb_setup_roots_iterator(xcb_get_setup(Connection));
+    for (int I = 0; I < Screen && Roots.rem > 0; ++I) xcb_screen_next(&Roots);
+    constexpr std::string_view Name = "AT_SPI_BUS";
+    xcb_intern_atom_reply_t* Atom = xcb_intern_atom_reply(
+        Connection, xcb_intern_atom(Connection, 1, static_cast<std::uint16_t>(Name.size()), Name.data()), nullptr);
+    if (Roots.rem > 0 && Atom && Atom->atom != XCB_ATOM_NONE) {
+        xcb_get_property_reply_t* Property = xcb_get_property_reply(
+            Connection, xcb_get_property(Connection, 0, Roots.data->root, Atom->atom, XCB_ATOM_STRING, 0, 1024), nullptr);
+        if (Property && Property->format == 8)
+            Address.assign(static_cast<const char*>(xcb_get_property_value(Property)),
+                           static_cast<std::size_t>(xcb_get_property_value_length(Property)));
+        std::free(Property);
     }
-    xcb_disconnect(Connection);
+    std::free(Atom);
     return Address;
+}
+
+bool X11DisplayAnswersWithin(std::chrono::milliseconds Limit) {
+    // A display of this machine, ":N", ":N.S" or "unix:N", at its socket in /tmp/.X11-unix.
+    std::string Display = OrEmpty(std::getenv("DISPLAY"));
+    if (Display.starts_with("unix:")) Display.erase(0, 4);
+    if (!Display.starts_with(':')) return false;
+    const std::string Number =
+        Display.substr(1, Display.find('.') == std::string::npos ? std::string::npos : Display.find('.') - 1);
+    if (Number.empty() || !std::all_of(Number.begin(), Number.end(), [](char C) { return C >= '0' && C <= '9'; })) return false;
+    sockaddr_un Address{};
+    Address.sun_family = AF_UNIX;
+    const std::string Path = "/tmp/.X11-unix/X" + Number;
+    Path.copy(Address.sun_path, sizeof Address.sun_path - 1);
+    const int Socket = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (Socket < 0) return false;
+    const auto Seconds = std::chrono::duration_cast<std::chrono::seconds>(Limit);
+    const timeval Timeout{
+        static_cast<time_t>(Seconds.count()),
+        static_cast<suseconds_t>(std::chrono::duration_cast<std::chrono::microseconds>(Limit - Seconds).count())};
+    (void)setsockopt(Socket, SOL_SOCKET, SO_SNDTIMEO, &Timeout, sizeof Timeout);
+    (void)setsockopt(Socket, SOL_SOCKET, SO_RCVTIMEO, &Timeout, sizeof Timeout);
+    // The connection setup of protocol 11.0, least significant byte first, with no authorisation:
+    // a server answers it at once, if only to refuse it.
+    constexpr char Setup[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    char Answer = 0;
+    const bool Answered = connect(Socket, reinterpret_cast<const sockaddr*>(&Address), sizeof Address) == 0 &&
+                          send(Socket, Setup, sizeof Setup, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof Setup) &&
+                          recv(Socket, &Answer, 1, 0) == 1;
+    close(Socket);
+    return Answered;
 }

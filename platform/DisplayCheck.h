@@ -3,8 +3,11 @@
 // Whether the window system will find a display, checked before it starts: a window system that
 // starts without one aborts, and its messages would not say what to set.
 
+#include <chrono>
 #include <string>
 #include <vector>
+
+struct xcb_connection_t;
 
 // The platforms that the window system will try, in its order. QT_QPA_PLATFORM, when it names
 // any, gives them: a list separated by ";", each entry a name in any letter case with arguments
@@ -26,7 +29,12 @@ void CheckDisplay(bool Open);
 // display named".
 std::string DisplaysTried();
 
-// The accessibility bus that the X11 display names on its root window (the property AT_SPI_BUS,
-// which the desktop's accessibility bus launcher sets), or empty. Opens a connection of its own to
-// the display, which waits for the display to answer; Answered tells whether it did.
-std::string AccessibilityBusOfX11Display(bool& Answered);
+// The accessibility bus that the X11 display names on the root window of the screen that DISPLAY
+// names (the property AT_SPI_BUS, which the desktop's accessibility bus launcher sets), or empty;
+// asked on Connection, the window system's own.
+std::string AccessibilityBusOfX11Display(xcb_connection_t* Connection);
+
+// Whether the X11 display that DISPLAY names, when it is one of this machine's, answers a
+// connection's first words within Limit. Asked only once the start has failed, to tell a display
+// that does not answer from something else that the window system waits for.
+bool X11DisplayAnswersWithin(std::chrono::milliseconds Limit);

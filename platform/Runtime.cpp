@@ -14,9 +14,9 @@
 #include "qt/StartupMessages.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QIcon>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <exception>
@@ -36,12 +36,9 @@ namespace {
 // for it, up to this limit.
 constexpr std::chrono::seconds StartLimit(30);
 
-// Whether the program's own connection to the X11 display has been answered.
-std::atomic<bool> DisplayAnswered = false;
-
-// Fails the start that did not end within the limit, naming what did not answer: the display, or,
-// when the display has answered, the session manager that the window system then asks (or
-// whatever else the window system waits for).
+// Fails the start that did not end within the limit, naming what did not answer: the display, an
+// authority file that never ends, or, when the display answers a connection of its own now, the
+// session manager that the window system asks (or whatever else the window system waits for).
 [[noreturn]] void StartTookTooLong() {
     const std::string Limit = std::to_string(StartLimit.count()) + " s";
     const char* SessionManager = std::getenv("SESSION_MANAGER");
@@ -49,10 +46,10 @@ std::atomic<bool> DisplayAnswered = false;
     // (a device, a pipe) holds the connection as a display that never answers does.
     const char* Authority = std::getenv("XAUTHORITY");
     struct stat Status = {};
-    if (!DisplayAnswered && Authority && *Authority && stat(Authority, &Status) == 0 && !S_ISREG(Status.st_mode))
+    if (Authority && *Authority && stat(Authority, &Status) == 0 && !S_ISREG(Status.st_mode))
         PrintStartupError(EDisplayError("No display answered within " + Limit + ": " + DisplaysTried() +
                                         ", XAUTHORITY=" + Authority + " is no file of authority"));
-    else if (!DisplayAnswered)
+    else if (!X11DisplayAnswersWithin(std::chrono::seconds(1)))
         PrintStartupError(EDisplayError("No display answered within " + Limit + ": " + DisplaysTried()));
     else if (SessionManager && *SessionManager)
         PrintStartupError(EDisplayError("The window system did not start within " + Limit +
@@ -64,21 +61,18 @@ std::atomic<bool> DisplayAnswered = false;
     _exit(1);
 }
 
-// The accessibility bus that the X11 display names, when the window system will start on X11,
-// read under the same time limit as the window system's own start.
-std::string AccessibilityBusOfDisplay() {
-    const std::vector<std::string> Names = PlatformsToTry();
-    if (Names.empty() || Names.front() != "xcb") return "";
-    std::string Address;
-    RunWithin(
-        StartLimit,
-        [&Address] {
-            bool Answered = false;
-            Address = AccessibilityBusOfX11Display(Answered);
-            DisplayAnswered = Answered;
-        },
-        StartTookTooLong);
-    return Address;
+// The accessibility bus that the X11 display names on its root window, asked on the window
+// system's own connection, where no variable names the bus: the accessibility bridge connects to
+// it as the form's first control is made, and a silent one would hold it there for ever.
+std::string AccessibilityBusOfTheDisplay(QApplication& Application) {
+    const char* Variable = std::getenv("AT_SPI_BUS_ADDRESS");
+    if (Variable && *Variable) return "";
+    // Only the X11 platform's own connection: another platform (offscreen) may answer for an X11
+    // connection that it never made.
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return "";
+    auto* X11 = Application.nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* Connection = X11 ? X11->connection() : nullptr;
+    return Connection ? AccessibilityBusOfX11Display(Connection) : "";
 }
 
 }  // namespace
@@ -101,6 +95,9 @@ TRuntime::TRuntime(const TProgramIdentity& Program) : FArgv0(Program.ProcessName
     }
     PassOnStartupMessages();
     WindowSystemStarted.set_value();
+    // The helpers read the environment: they are ended before a silent bus's variable is changed.
+    if (const auto Warning = GiveUpSilentAccessibilityBus(AccessibilityBusOfTheDisplay(*FQtApplication), &FinishStartup))
+        PrintWarning(Program.ProcessName, *Warning);
     WaitForFontConfiguration();
     // The threads of Qt's painting are made for good as the message loop starts, while it waits
     // for the window manager to show the window: made by the start-up helper, which the main
@@ -127,8 +124,7 @@ int RunProgram(const TProgramIdentity& Program, const std::function<void()>& Run
     try {
         MakeRoomForFileDescriptors();
         CheckDisplay(false);
-        for (const std::string& Warning : GiveUpSilentBuses(AccessibilityBusOfDisplay))
-            PrintWarning(Program.ProcessName, Warning);
+        for (const std::string& Warning : GiveUpSilentBuses()) PrintWarning(Program.ProcessName, Warning);
     } catch (const std::exception& Error) {
         PrintStartupError(Error);
         return 1;

@@ -275,33 +275,39 @@ std::string AccessibilityBusOfSession(DBusConnection* Session, std::chrono::mill
 
 bool BusIsSilent(std::string_view Address, std::chrono::milliseconds Limit) { return ProbeIsUnanswered(Address, Limit); }
 
-std::vector<std::string> GiveUpSilentBuses(const std::function<std::string()>& AccessibilityBusOfDisplay) {
-    constexpr std::chrono::seconds Limit(1);
-    std::vector<std::string> GivenUp;
-    const auto GiveUp = [&GivenUp](const char* Variable, const std::string& What, const std::string& Address) {
-        GivenUp.push_back(What + " at " + Address +
-                          " does not answer; the program starts without it, and without assistive technology.");
-        // An address of no transport fails at once, where an empty one would have the bus
-        // library look for a bus or launch one.
-        setenv(Variable, "none:", 1);
-    };
+namespace {
 
+constexpr std::chrono::seconds Limit(1);
+
+// The line of a bus given up; its variable then names an address of no transport, which fails at
+// once, where an empty one would have the bus library look for a bus or launch one.
+std::string GiveUp(const char* Variable, const std::string& What, const std::string& Address) {
+    setenv(Variable, "none:", 1);
+    return What + " at " + Address + " does not answer; the program starts without it, and without assistive technology.";
+}
+
+}  // namespace
+
+std::vector<std::string> GiveUpSilentBuses() {
+    std::vector<std::string> GivenUp;
     // The session bus, which the accessibility bridge asks for the accessibility bus.
     TConnection Session;
     if (const char* Address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); Address && *Address) {
         if (BusIsSilent(Address, Limit))
-            GiveUp("DBUS_SESSION_BUS_ADDRESS", "the session bus", Address);
+            GivenUp.push_back(GiveUp("DBUS_SESSION_BUS_ADDRESS", "the session bus", Address));
         else
             Session = Greeted(Address);
     }
-
-    // The accessibility bus where the bridge looks for it, in its order: the variable, the
-    // display's root window (X11), the session bus.
     std::string Address;
     if (const char* Variable = std::getenv("AT_SPI_BUS_ADDRESS"); Variable && *Variable) Address = Variable;
-    if (Address.empty() && AccessibilityBusOfDisplay) Address = AccessibilityBusOfDisplay();
     if (Address.empty() && Session) Address = AccessibilityBusOfSession(Session.get(), Limit);
-    if (!Address.empty() && BusIsSilent(Address, Limit)) GiveUp("AT_SPI_BUS_ADDRESS", "the accessibility bus", Address);
-
+    if (!Address.empty() && BusIsSilent(Address, Limit))
+        GivenUp.push_back(GiveUp("AT_SPI_BUS_ADDRESS", "the accessibility bus", Address));
     return GivenUp;
+}
+
+std::optional<std::string> GiveUpSilentAccessibilityBus(const std::string& Address, const std::function<void()>& BeforeGivingUp) {
+    if (Address.empty() || !BusIsSilent(Address, Limit)) return std::nullopt;
+    BeforeGivingUp();
+    return GiveUp("AT_SPI_BUS_ADDRESS", "the accessibility bus", Address);
 }
