@@ -224,11 +224,17 @@ def frozen_accessibility_bus(session, program, plain):
         bus.thaw()
 
 
-def stalling_accessibility_bus(session, program, plain):
-    path = os.path.join(session.work, "stalling-bus")
+def listening(session, name):
+    """A unix socket listening at NAME in the scratch folder, and its path."""
+    path = os.path.join(session.work, name)
     listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
     listener.bind(path)
     listener.listen(16)
+    return listener, path
+
+
+def stalling_accessibility_bus(session, program, plain):
+    listener, path = listening(session, "stalling-bus")
     held = []
 
     def serve():
@@ -254,10 +260,7 @@ def stalling_accessibility_bus(session, program, plain):
 
 
 def silent_session_manager(session, program, plain):
-    path = os.path.join(session.work, "silent-session-manager")
-    listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-    listener.bind(path)
-    listener.listen(16)
+    listener, path = listening(session, "silent-session-manager")
     manager = "unix/host:" + path
     try:
         window = Window(session, [program], "program", "Form1", extra_env={"SESSION_MANAGER": manager})
