@@ -4,6 +4,8 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <sys/socket.h>
+#include <sys/time.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -65,4 +67,13 @@ void EndWithin(std::chrono::milliseconds Limit, int ExitCode, const std::functio
         std::fflush(nullptr);
         _exit(ExitCode);
     });
+}
+
+void LimitSocketWaits(int Fd, std::chrono::milliseconds Limit) {
+    const auto Seconds = std::chrono::duration_cast<std::chrono::seconds>(Limit);
+    const timeval Timeout{
+        static_cast<time_t>(Seconds.count()),
+        static_cast<suseconds_t>(std::chrono::duration_cast<std::chrono::microseconds>(Limit - Seconds).count())};
+    (void)setsockopt(Fd, SOL_SOCKET, SO_SNDTIMEO, &Timeout, sizeof Timeout);
+    (void)setsockopt(Fd, SOL_SOCKET, SO_RCVTIMEO, &Timeout, sizeof Timeout);
 }

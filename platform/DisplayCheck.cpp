@@ -1,8 +1,8 @@
 #include "DisplayCheck.h"
 
+#include "Bounded.h"
 #include "Errors.h"
 
-#include <sys/time.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -136,10 +136,12 @@ std::string DisplaysTried() {
 }
 
 std::string AccessibilityBusOfX11Display(xcb_connection_t* Connection) {
-    // The screen that DISPLAY names after its "." (":0.1"), by default the first.
-    const std::string Display = OrEmpty(std::getenv("DISPLAY"));
-    const std::size_t Dot = Display.rfind('.');
-    const int Screen = Dot != std::string::npos && Dot > Display.rfind(':') ? std::atoi(Display.c_str() + Dot + 1) : 0;
+    // The screen that DISPLAY names (":0.1"), by default the first.
+    int Screen = 0;
+    char* Host = nullptr;
+    int Number = 0;
+    if (xcb_parse_display(nullptr, &Host, &Number, &Screen) == 0) Screen = 0;
+    std::free(Host);
     std::string Address;
     xcb_screen_iterator_t Roots = xcb_setup_roots_iterator(xcb_get_setup(Connection));
     for (int I = 0; I < Screen && Roots.rem > 0; ++I) xcb_screen_next(&Roots);
@@ -160,24 +162,20 @@ std::string AccessibilityBusOfX11Display(xcb_connection_t* Connection) {
 
 bool X11DisplayAnswersWithin(std::chrono::milliseconds Limit) {
     // A display of this machine, ":N", ":N.S" or "unix:N", at its socket in /tmp/.X11-unix.
-    std::string Display = OrEmpty(std::getenv("DISPLAY"));
-    if (Display.starts_with("unix:")) Display.erase(0, 4);
-    if (!Display.starts_with(':')) return false;
-    const std::string Number =
-        Display.substr(1, Display.find('.') == std::string::npos ? std::string::npos : Display.find('.') - 1);
-    if (Number.empty() || !std::all_of(Number.begin(), Number.end(), [](char C) { return C >= '0' && C <= '9'; })) return false;
+    char* Host = nullptr;
+    int Number = 0;
+    int Screen = 0;
+    if (xcb_parse_display(nullptr, &Host, &Number, &Screen) == 0) return false;
+    const bool Local = *Host == '\0' || std::string_view(Host) == "unix";
+    std::free(Host);
+    if (!Local) return false;
     sockaddr_un Address{};
     Address.sun_family = AF_UNIX;
-    const std::string Path = "/tmp/.X11-unix/X" + Number;
+    const std::string Path = "/tmp/.X11-unix/X" + std::to_string(Number);
     Path.copy(Address.sun_path, sizeof Address.sun_path - 1);
     const int Socket = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (Socket < 0) return false;
-    const auto Seconds = std::chrono::duration_cast<std::chrono::seconds>(Limit);
-    const timeval Timeout{
-        static_cast<time_t>(Seconds.count()),
-        static_cast<suseconds_t>(std::chrono::duration_cast<std::chrono::microseconds>(Limit - Seconds).count())};
-    (void)setsockopt(Socket, SOL_SOCKET, SO_SNDTIMEO, &Timeout, sizeof Timeout);
-    (void)setsockopt(Socket, SOL_SOCKET, SO_RCVTIMEO, &Timeout, sizeof Timeout);
+    LimitSocketWaits(Socket, Limit);
     // The connection setup of protocol 11.0, least significant byte first, with no authorisation:
     // a server answers it at once, if only to refuse it.
     constexpr char Setup[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};

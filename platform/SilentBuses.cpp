@@ -1,8 +1,9 @@
 #include "SilentBuses.h"
 
+#include "Bounded.h"
+
 #include <dbus/dbus.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -135,12 +136,7 @@ int ConnectWithin(const TSocketAddress& Socket, std::chrono::milliseconds Limit,
     Answer = TAnswer::Refused;
     const int Fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (Fd < 0) return -1;
-    const auto Seconds = std::chrono::duration_cast<std::chrono::seconds>(Limit);
-    const timeval Timeout{
-        static_cast<time_t>(Seconds.count()),
-        static_cast<suseconds_t>(std::chrono::duration_cast<std::chrono::microseconds>(Limit - Seconds).count())};
-    (void)setsockopt(Fd, SOL_SOCKET, SO_SNDTIMEO, &Timeout, sizeof Timeout);
-    (void)setsockopt(Fd, SOL_SOCKET, SO_RCVTIMEO, &Timeout, sizeof Timeout);
+    LimitSocketWaits(Fd, Limit);
     if (connect(Fd, reinterpret_cast<const sockaddr*>(&Socket.Address), Socket.Length) == 0) {
         Answer = TAnswer::Answered;
         return Fd;
@@ -290,17 +286,16 @@ std::string GiveUp(const char* Variable, const std::string& What, const std::str
 
 std::vector<std::string> GiveUpSilentBuses() {
     std::vector<std::string> GivenUp;
-    // The session bus, which the accessibility bridge asks for the accessibility bus.
-    TConnection Session;
-    if (const char* Address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); Address && *Address) {
-        if (BusIsSilent(Address, Limit))
-            GivenUp.push_back(GiveUp("DBUS_SESSION_BUS_ADDRESS", "the session bus", Address));
-        else
-            Session = Greeted(Address);
-    }
+    // The session bus, which the accessibility bridge asks for the accessibility bus where no
+    // variable names that.
     std::string Address;
     if (const char* Variable = std::getenv("AT_SPI_BUS_ADDRESS"); Variable && *Variable) Address = Variable;
-    if (Address.empty() && Session) Address = AccessibilityBusOfSession(Session.get(), Limit);
+    if (const char* Session = std::getenv("DBUS_SESSION_BUS_ADDRESS"); Session && *Session) {
+        if (BusIsSilent(Session, Limit))
+            GivenUp.push_back(GiveUp("DBUS_SESSION_BUS_ADDRESS", "the session bus", Session));
+        else if (Address.empty())
+            if (const TConnection Connection = Greeted(Session)) Address = AccessibilityBusOfSession(Connection.get(), Limit);
+    }
     if (!Address.empty() && BusIsSilent(Address, Limit))
         GivenUp.push_back(GiveUp("AT_SPI_BUS_ADDRESS", "the accessibility bus", Address));
     return GivenUp;
