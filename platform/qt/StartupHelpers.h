@@ -9,10 +9,10 @@
 //   Fontconfig's initialisation is thread-safe: the current configuration is published with an
 //   atomic compare-and-swap, so a second caller either finds it or builds its own, scanning every
 //   font again (seconds, with thousands of fonts and no cache that can be written). So the main
-//   thread waits for the helper's FcInit before its first use of a font (WaitForFontConfiguration). Every
-//   function of QFontDatabase is thread-safe: each holds the database's mutex, under which the
-//   database is filled once; the main thread waits on that mutex at its first use of a font only
-//   while the fill has not ended.
+//   thread waits for the helper's FcInit before its first use of a font
+//   (WaitForFontConfiguration). Every function of QFontDatabase is thread-safe: each holds the
+//   database's mutex, under which the database is filled once; the main thread waits on that
+//   mutex at its first use of a font only while the fill has not ended.
 // - The session bus, on X11, whose accessibility bridge connects to it as the first control of
 //   the form starts: opened once the window system has started, while the main thread reads the
 //   form, so that the bridge finds it open or being opened. QDBusConnection hands out its shared
