@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -21,6 +22,22 @@
 
 namespace {
 constexpr int TextIndent = 2;  // pixels between the left edge and an entry's text
+
+// The events after which the device pixel ratio may differ from the one the view was laid out
+// for: its showing, a move to another screen, and from Qt 6.6 on a change of the ratio itself,
+// as on Wayland, where the first buffer is drawn at a whole scale before the compositor tells the
+// window its fractional one, and when the user changes the scale while the program runs.
+bool ChangesDevicePixelRatio(const QEvent& Event) {
+    switch (Event.type()) {
+        case QEvent::Show:
+        case QEvent::ScreenChangeInternal:
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+        case QEvent::DevicePixelRatioChange:
+#endif
+            return true;
+        default: return false;
+    }
+}
 }  // namespace
 
 TListBoxView::TListBoxView(TListBox& ListBox) : FListBox(ListBox) {
@@ -137,7 +154,7 @@ void TListBoxView::FitInsideFrame() {
 // The viewport and the scroll bar lie in whole logical pixels inside it, so a frame of a fraction
 // of a logical pixel leaves a sliver between it and them, which is filled in the list's colour.
 bool TListBoxView::event(QEvent* Event) {
-    if (Event->type() == QEvent::Show || Event->type() == QEvent::ScreenChangeInternal) FitInsideFrame();
+    if (ChangesDevicePixelRatio(*Event)) FitInsideFrame();
     if (Event->type() != QEvent::Paint) return QAbstractScrollArea::event(Event);
     QPainter Painter(this);
     const qreal Ratio = Painter.device()->devicePixelRatioF();
@@ -158,32 +175,67 @@ bool TListBoxView::event(QEvent* Event) {
     return true;
 }
 
+// The rows are painted on whole device pixels: each row from the device pixel that its top rounds
+// to up to the one that its bottom rounds to, as Qt rounds the area of a row that the view asks it
+// to repaint. A row's highlight, its focus mark and its text then lie inside the pixels that a
+// repaint of the row alone covers, and a partial repaint gives what a whole one gives at any scale.
+// The text starts and stands on whole device pixels, as it would at a scale of one.
+// The rows lie on whole device pixels: each from the device pixel that its top rounds to up to the
+// one that its bottom rounds to, as Qt rounds the area of a row that the view asks it to repaint.
+// A row's highlight, its focus mark and its text then lie inside the pixels that a repaint of the
+// row alone covers, and a partial repaint gives what a whole one gives at any scale. The text
+// starts and stands on whole device pixels, as it does at a scale of one.
 void TListBoxView::paintEvent(QPaintEvent* Event) {
     QPainter Painter(viewport());
     const QPalette& Colors = palette();
-    const int Height = FListBox.ItemHeight();
+    const qreal Ratio = Painter.device()->devicePixelRatioF();
+    const QTransform ToDevice = Painter.deviceTransform();
+    const QTransform ToLogical = ToDevice.inverted();
+    const QPointF Origin = ToDevice.map(QPointF(0, 0));  // the viewport's top left, in device pixels
+    const auto DeviceX = [&](qreal X) { return static_cast<int>(std::lround(Origin.x() + X * Ratio)); };
+    const auto DeviceY = [&](qreal Y) { return static_cast<int>(std::lround(Origin.y() + Y * Ratio)); };
+    const auto RowPixels = [&](const QRect& Row) {
+        return QRect(QPoint(DeviceX(Row.left()), DeviceY(Row.top())),
+                     QPoint(DeviceX(Row.left() + Row.width()) - 1, DeviceY(Row.top() + Row.height()) - 1));
+    };
+    // Fills and the focus mark in device pixels; text in logical ones, where its font has its size.
+    const auto InDevicePixels = [&] { Painter.setWorldTransform(ToLogical); };
+    const auto InLogicalPixels = [&] { Painter.setWorldTransform(QTransform()); };
+
     const QRect Exposed = Event->rect();
     const QColor Background = ToQColor(FListBox.Color(), Colors, TSurface::Field);
-    Painter.fillRect(Exposed, Background);
+    InDevicePixels();
+    Painter.fillRect(ToDevice.mapRect(QRectF(Exposed)).toAlignedRect(), Background);
     const QColor TextColor = ToQColor(FListBox.Font().Color, Colors, TSurface::Field);
+    const QFontMetricsF Metrics(font());
+    const int Height = FListBox.ItemHeight();
     const int Count = RowCount();
     const int First = TopIndex() + std::max(0, Exposed.top()) / Height;
     const int Last = std::min(Count - 1, TopIndex() + std::max(0, Exposed.bottom()) / Height);
     for (int Row = First; Row <= Last; ++Row) {
         const QRect Rect = RowRect(Row);
         const bool Selected = Row == SelectedRow();
-        if (Selected) Painter.fillRect(Rect, Colors.color(QPalette::Highlight));
-        Painter.setPen(Selected ? Colors.color(QPalette::HighlightedText) : TextColor);
+        if (Selected) Painter.fillRect(RowPixels(Rect), Colors.color(QPalette::Highlight));
+        // Centred in the row as the style centres a line, then moved to the nearest device pixel.
+        const qreal Baseline = Rect.top() + (Height - Metrics.height()) / 2 + Metrics.ascent();
+        const QPointF Start = ToLogical.map(QPointF(DeviceX(TextIndent), DeviceY(Baseline)));
         const std::string_view Text = RowText(Row);
-        Painter.drawText(Rect.adjusted(TextIndent, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())));
+        InLogicalPixels();
+        Painter.setPen(Selected ? Colors.color(QPalette::HighlightedText) : TextColor);
+        Painter.drawText(Start, QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())));
+        InDevicePixels();
     }
     if (hasFocus()) {
+        // The style's focus mark inside the row, as many device pixels wide as the scale rounds to.
+        const QRect Pixels = RowPixels(RowRect(CaretRow()));
         QStyleOptionFocusRect Option;
         Option.initFrom(this);
-        Option.rect = RowRect(CaretRow());
         Option.backgroundColor = SelectedRow() >= 0 ? Colors.color(QPalette::Highlight) : Background;
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &Option, &Painter, this);
+        Painter.setClipRect(Pixels, Qt::IntersectClip);
+        for (int Line = 0; Line < EdgeInDevicePixels(Ratio) && 2 * Line < Pixels.height(); ++Line) {
+            Option.rect = Pixels.adjusted(Line, Line, -Line, -Line);
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &Option, &Painter, this);
+        }
     }
 }
 
