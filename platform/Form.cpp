@@ -22,19 +22,31 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace {
-// The client area's size, in logical pixels, that gives Form's stored outer size inside a frame
-// of these sides (in device pixels). Qt sizes a window in whole logical pixels (and asks the
-// window manager for steps of them at a scale above 1), so the largest such size that keeps the
-// frame within the stored outer size is the one to reach: the frame then ends at most a device
-// pixel short of it, and a frame brought just inside the screen stays inside.
+// The client area's size, in logical pixels, that brings the frame of these sides (in device
+// pixels) nearest to Form's stored outer size. Qt sizes a window in whole logical pixels, each
+// rounded to device pixels, and above a scale of 1 asks the window manager for steps of a logical
+// pixel rounded to device pixels (two at 1.5, 1.75 and 2), which the manager rounds the client
+// area down to. Of the sizes either side of the ideal one, the frame that comes nearest the stored
+// size wins, whether the manager keeps to the steps or not; of two as near, the smaller one, so
+// that a frame brought just inside the screen stays inside.
 QSize ClientSizeInside(const TForm& Form, QMargins Frame) {
     const qreal Ratio = WidgetOf(Form)->devicePixelRatioF();
-    const auto Inner = [Ratio](int Outer, int FrameSize) {
-        const auto Device = static_cast<double>(std::llround(Outer * Ratio) - FrameSize);
-        // The tiny addend keeps a quotient that is whole in exact arithmetic from flooring below it.
-        return static_cast<int>(std::clamp<double>(std::floor(Device / Ratio + 1e-9), 1, MaxSize));
+    const std::int64_t Step = Ratio == 1 ? 1 : std::max<std::int64_t>(1, std::llround(Ratio));
+    const auto Inner = [Ratio, Step](int Outer, int FrameSize) {
+        const std::int64_t Wanted = std::llround(Outer * Ratio) - FrameSize;
+        const auto Ideal = static_cast<std::int64_t>(std::floor(static_cast<double>(Wanted) / Ratio));
+        std::int64_t Best = Ideal;
+        const auto Cost = [&](std::int64_t Size) {
+            const std::int64_t Device = std::llround(static_cast<double>(Size) * Ratio);
+            const std::int64_t Stepped = Device - (Device % Step + Step) % Step;
+            return std::pair(std::llabs(Stepped - Wanted), std::llabs(Device - Wanted));
+        };
+        for (std::int64_t Size = Ideal - 1; Size <= Ideal + 2; ++Size)
+            if (Cost(Size) < Cost(Best)) Best = Size;
+        return static_cast<int>(std::clamp<std::int64_t>(Best, 1, MaxSize));
     };
     return {Inner(Form.Width(), Frame.left() + Frame.right()), Inner(Form.Height(), Frame.top() + Frame.bottom())};
 }
