@@ -1,0 +1,207 @@
+"""The list at a fractional scale on Wayland, pixel for pixel as on X11 at the same scale.
+
+Starts the real program twice, each time in a session of the test's own: on Xvfb with openbox,
+where QT_SCALE_FACTOR gives the scale, and on a headless sway whose output has the scale, where Qt
+learns it from the compositor's fractional-scale protocol after its first buffer. In each, Return
+on the focused button fills the list and Tab and Down select its third entry; then the list's
+device pixels are read from the screen (the X server's root window, sway's output through grim)
+and the two must be the same.
+
+Usage: FractionalScale.py PROGRAM INPUT_PROGRAM SCALE
+INPUT_PROGRAM is the tests' Wayland pointer and keyboard (WaylandInput).
+"""
+
+import json
+import os
+import select
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from EndToEnd import Failure, finish, wait_until  # noqa: E402
+from XSession import XSession  # noqa: E402
+
+from Xlib import X, XK  # noqa: E402
+from Xlib.ext import xtest  # noqa: E402
+
+APP_ID = "org.brightcolours.BrightColours"
+LIST = (40, 32, 193, 265)  # the list's place and size in the window, in logical pixels
+KEYS = ["Return", "Tab", "Down", "Down", "Down"]
+# Each key's effect is on the screen well within this; the list is then left alone.
+SETTLE_SECONDS = 1.0
+OUTPUT_WIDTH, OUTPUT_HEIGHT = 1920, 1200  # sway's output, in device pixels
+
+
+def device_box(scale, left, top):
+    """The list's device pixels on a screen whose client area starts at device pixel left, top."""
+    x, y, width, height = LIST
+    first_x, first_y = round(x * scale), round(y * scale)
+    return (left + first_x, top + first_y, round((x + width) * scale) - first_x, round((y + height) * scale) - first_y)
+
+
+def on_x11(work, program, scale):
+    """The list's device pixels on X11, as rows of R, G, B bytes."""
+    session = XSession(os.path.join(work, "x11"), ["openbox"], "openbox")
+    try:
+        process = session.start([program], "x11-program",
+                                extra_env={"QT_QPA_PLATFORM": "xcb", "QT_SCALE_FACTOR": str(scale)})
+        connection = session.display
+        root = session.root
+
+        def client():
+            for frame in root.query_tree().children:
+                pending = [frame]
+                while pending:
+                    window = pending.pop()
+                    if window.get_wm_name() == "Form1" and window.get_attributes().map_state == X.IsViewable:
+                        return window
+                    pending.extend(window.query_tree().children)
+            return None
+
+        window = wait_until(client, 30, "no window Form1 was shown on X11")
+        wait_until(lambda: connection.get_input_focus().focus.id == window.id, 10, "the window never took the focus on X11")
+        time.sleep(SETTLE_SECONDS)
+        for key in KEYS:
+            code = connection.keysym_to_keycode(XK.string_to_keysym(key))
+            xtest.fake_input(connection, X.KeyPress, code)
+            xtest.fake_input(connection, X.KeyRelease, code)
+            connection.sync()
+            time.sleep(0.1)
+        time.sleep(SETTLE_SECONDS)
+        origin = window.translate_coords(root, 0, 0)
+        left, top, width, height = device_box(scale, -origin.x, -origin.y)
+        image = root.get_image(left, top, width, height, X.ZPixmap, 0xFFFFFFFF)
+        pixels = image.data  # B, G, R and a spare byte each
+        rows = [bytes(pixels[i + c] for i in range(4 * width * row, 4 * width * (row + 1), 4) for c in (2, 1, 0))
+                for row in range(height)]
+        if process.poll() is not None:
+            raise Failure(f"the program on X11 ended with exit code {process.returncode}")
+        return rows
+    finally:
+        session.close()
+
+
+def on_wayland(work, program, input_program, scale):
+    """The output's device pixels under sway, as R, G, B bytes, and where the window's client area
+    starts on it in device pixels, as its place in logical pixels says (a fraction, maybe)."""
+    folder = os.path.join(work, "wayland")
+    runtime = os.path.join(folder, "runtime")  # sway's, and the program's
+    os.makedirs(runtime, mode=0o700)
+    env = {"PATH": "/usr/bin:/bin", "HOME": os.path.join(folder, "home"), "XDG_RUNTIME_DIR": runtime,
+           "LANG": "C.UTF-8"}
+    os.makedirs(env["HOME"])
+    config = os.path.join(folder, "sway.conf")
+    with open(config, "w") as text:
+        text.write(f"output HEADLESS-1 resolution {OUTPUT_WIDTH}x{OUTPUT_HEIGHT} scale {scale}\nxwayland disable\n"
+                   'for_window [app_id=".*"] floating enable\n')
+    # sway refuses to run as root: as root it runs as nobody, which then owns the runtime folder.
+    as_user = []
+    if os.getuid() == 0:
+        for path in (work, folder):
+            os.chmod(path, 0o711)
+        os.chmod(config, 0o644)
+        os.chown(runtime, 65534, -1)
+        as_user = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
+    processes = []
+
+    def start(command, log, extra=None, **options):
+        with open(os.path.join(work, log + ".log"), "ab") as output:
+            options.setdefault("stdout", output)
+            process = subprocess.Popen(command, env=dict(env, **(extra or {})), stderr=output,
+                                       start_new_session=True, **options)
+        processes.append(process)
+        return process
+
+    try:
+        start(as_user + ["sway", "-c", config], "sway", {"WLR_BACKENDS": "headless", "WLR_RENDERER": "pixman",
+                                                          "WLR_LIBINPUT_NO_DEVICES": "1"})
+        socket = wait_until(lambda: next((name for name in os.listdir(runtime)
+                                          if name.startswith("wayland-") and not name.endswith(".lock")), None),
+                            30, "sway did not start")
+        ipc = wait_until(lambda: next((name for name in os.listdir(runtime) if name.startswith("sway-ipc.")), None),
+                         30, "sway has no IPC socket")
+        env.update(WAYLAND_DISPLAY=socket, SWAYSOCK=os.path.join(runtime, ipc))
+        program_process = start([program], "wayland-program", {"QT_QPA_PLATFORM": "wayland"})
+        keyboard = start([input_program], "input", stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+
+        def press(key):
+            keyboard.stdin.write(f"key {key}\n".encode())
+            keyboard.stdin.flush()
+            answered, _, _ = select.select([keyboard.stdout], [], [], 10)
+            if not answered or keyboard.stdout.readline().strip() != b"ok":
+                raise Failure(f"the input device did not press {key}")
+
+        def geometry():
+            tree = json.loads(subprocess.run(["swaymsg", "-t", "get_tree"], env=env, capture_output=True,
+                                             text=True).stdout or "{}")
+            pending = [tree]
+            while pending:
+                node = pending.pop()
+                if node.get("app_id") == APP_ID:
+                    outer, inner = node["rect"], node["window_rect"]
+                    return outer["x"] + inner["x"], outer["y"] + inner["y"]
+                pending.extend(node.get("nodes", []) + node.get("floating_nodes", []))
+            return None
+
+        x, y = wait_until(geometry, 30, "no window with the app id " + APP_ID + " was shown on Wayland")
+        time.sleep(SETTLE_SECONDS)
+        for key in KEYS:
+            press(key)
+            time.sleep(0.1)
+        time.sleep(SETTLE_SECONDS)
+        screen = os.path.join(folder, "screen.rgb")
+        subprocess.run(["grim", "-t", "ppm", os.path.join(folder, "screen.ppm")], env=env, check=True)
+        subprocess.run(["convert", os.path.join(folder, "screen.ppm"), "rgb:" + screen], check=True)
+        with open(screen, "rb") as raw:
+            data = raw.read()
+        if program_process.poll() is not None:
+            raise Failure(f"the program on Wayland ended with exit code {program_process.returncode}")
+        return data, (x * scale, y * scale)
+    finally:
+        for process in reversed(processes):
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+
+
+def main():
+    program, input_program, scale = sys.argv[1], sys.argv[2], float(sys.argv[3])
+    work = tempfile.mkdtemp(prefix="fractional-scale-")
+    failures = []
+    try:
+        x11 = on_x11(work, program, scale)
+        screen, (left, top) = on_wayland(work, program, input_program, scale)
+        height, width = len(x11), len(x11[0]) // 3
+
+        def on_wayland_shifted(dx, dy):
+            """The list's rows on sway's output, its client area shifted by dx, dy device pixels."""
+            box_left = round(left) + dx + round(LIST[0] * scale)
+            box_top = round(top) + dy + round(LIST[1] * scale)
+            return [screen[3 * ((box_top + row) * OUTPUT_WIDTH + box_left):][:3 * width] for row in range(height)]
+
+        def differing(rows):
+            return sum(sum(1 for col in range(0, 3 * width, 3) if mine[col:col + 3] != theirs[col:col + 3])
+                       for mine, theirs in zip(rows, x11) if mine != theirs)
+
+        # Where the compositor put the client area's first device pixel: the one nearest its
+        # logical place, within a pixel of it either way.
+        best = min((differing(on_wayland_shifted(dx, dy)), dx, dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1))
+        print(f"scale {scale:g}: the list is {width}x{height} device pixels; on Wayland {best[0]} of them differ "
+              f"from X11's (client area at {left:g},{top:g}, nearest match shifted by {best[1]},{best[2]})")
+        if best[0]:
+            # Both lists kept in the test's working folder, the build folder, to be looked at.
+            for name, rows in (("x11", x11), ("wayland", on_wayland_shifted(best[1], best[2]))):
+                with open(f"list-at-{scale:g}-on-{name}.ppm", "wb") as image:
+                    image.write(b"P6 %d %d 255\n" % (width, height) + b"".join(rows))
+            failures.append(f"{best[0]} device pixels of the list on Wayland differ from X11's at scale {scale:g} "
+                            f"(both in list-at-{scale:g}-on-*.ppm)")
+    except Failure as failure:
+        failures.append(str(failure))
+    return 1 if finish(work, failures) else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
