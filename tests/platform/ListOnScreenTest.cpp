@@ -213,4 +213,47 @@ TEST(ListOnScreen, TheSameKeyAgainShowsTheNextEntryThatBeginsWithIt) {
     }
 }
 
+// An entry's text starts on a whole device pixel: drawn afresh in the list's font and colours, it
+// comes nearest to what the screen shows from a whole-pixel origin, nearer than from any origin a
+// quarter, a half or three quarters of a device pixel to either side. Text that starts between
+// device pixels (3.75 of them into the list at 1.25, as it did) comes nearest from a fractional
+// origin. (The font's hinting puts the baseline on a whole pixel wherever it is asked to be.)
+TEST(ListOnScreen, AnEntrysTextStandsOnWholeDevicePixels) {
+    TListOnScreen Shown(Numbered(5));
+    const int Height = Shown.Form.ListBox1->ItemHeight();
+    const QPoint ViewportInWindow = Viewport(*Shown.Form.ListBox1)->mapTo(Shown.Window, QPoint(0, 0));
+    const int Row = 2;  // neither selected nor marked with the focus
+    const QRect Pixels = Shown.DeviceRect(QRect(ViewportInWindow + QPoint(0, Row * Height), QSize(60, Height)));
+    const QImage Seen = Shown.Screen().copy(Pixels).convertToFormat(QImage::Format_RGB32);
+    const qreal Ratio = Shown.Ratio();
+    const QPalette& Colors = Shown.List->palette();
+    // The pixels that differ when the entry is drawn with its baseline's start at Origin, in the
+    // crop's device pixels.
+    const auto Differing = [&](QPointF Origin) {
+        QImage Drawn(Seen.size(), QImage::Format_RGB32);
+        Drawn.fill(Colors.color(QPalette::Base));
+        QPainter Painter(&Drawn);
+        Painter.translate(Origin);
+        Painter.scale(Ratio, Ratio);
+        Painter.setFont(Shown.List->font());
+        Painter.setPen(Colors.color(QPalette::Text));
+        Painter.drawText(QPointF(0, 0), QString::fromStdString("Entry " + std::to_string(Row)));
+        Painter.end();
+        return DifferingPixels(Drawn, Seen);
+    };
+    QPoint Best;
+    int Least = Seen.width() * Seen.height();
+    for (int X = 0; X <= 8; ++X)
+        for (int Baseline = 0; Baseline <= Seen.height(); ++Baseline)
+            if (const int Count = Differing(QPointF(X, Baseline)); Count < Least) {
+                Least = Count;
+                Best = {X, Baseline};
+            }
+    for (const qreal DX : {-0.75, -0.5, -0.25, 0.25, 0.5, 0.75}) {
+        const QPointF Origin = QPointF(Best) + QPointF(DX, 0);
+        EXPECT_GT(Differing(Origin), Least) << "drawn from " << Origin.x() << ',' << Origin.y()
+                                            << " the entry comes as near the screen as from " << Best.x() << ',' << Best.y();
+    }
+}
+
 }  // namespace
