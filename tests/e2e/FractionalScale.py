@@ -2,10 +2,11 @@
 
 Starts the real program twice, each time in a session of the test's own: on Xvfb with openbox,
 where QT_SCALE_FACTOR gives the scale, and on a headless sway whose output has the scale, where Qt
-learns it from the compositor's fractional-scale protocol after its first buffer. In each, Return
-on the focused button fills the list and Tab and Down select its third entry; then the list's
-device pixels are read from the screen (the X server's root window, sway's output through grim)
-and the two must be the same.
+learns it from the compositor's fractional-scale protocol after its first buffer, drawn at the
+next whole scale. In each, Return on the focused button fills the list and Tab and Down select its
+third entry; then the list's device pixels are read from the screen (the X server's root window,
+sway's output through grim) and the two must be the same: the list laid out again for the scale
+that came later, drawn on the same device pixels.
 
 Usage: FractionalScale.py PROGRAM INPUT_PROGRAM SCALE
 INPUT_PROGRAM is the tests' Wayland pointer and keyboard (WaylandInput).
@@ -33,6 +34,7 @@ KEYS = ["Return", "Tab", "Down", "Down", "Down"]
 # Each key's effect is on the screen well within this; the list is then left alone.
 SETTLE_SECONDS = 1.0
 OUTPUT_WIDTH, OUTPUT_HEIGHT = 1920, 1200  # sway's output, in device pixels
+PLACE = (200, 120)  # where the client area is put on sway's output, in logical pixels
 
 
 def device_box(scale, left, top):
@@ -135,6 +137,8 @@ def on_wayland(work, program, input_program, scale):
                 raise Failure(f"the input device did not press {key}")
 
         def geometry():
+            """The window's client area's place on the output and the offset of its container's,
+            in logical pixels."""
             tree = json.loads(subprocess.run(["swaymsg", "-t", "get_tree"], env=env, capture_output=True,
                                              text=True).stdout or "{}")
             pending = [tree]
@@ -142,11 +146,24 @@ def on_wayland(work, program, input_program, scale):
                 node = pending.pop()
                 if node.get("app_id") == APP_ID:
                     outer, inner = node["rect"], node["window_rect"]
-                    return outer["x"] + inner["x"], outer["y"] + inner["y"]
+                    return (outer["x"] + inner["x"], outer["y"] + inner["y"]), (inner["x"], inner["y"])
                 pending.extend(node.get("nodes", []) + node.get("floating_nodes", []))
             return None
 
-        x, y = wait_until(geometry, 30, "no window with the app id " + APP_ID + " was shown on Wayland")
+        (x, y), _ = wait_until(geometry, 30, "no window with the app id " + APP_ID + " was shown on Wayland")
+        # The client area at a place that falls on a whole device pixel at each of the scales
+        # (a multiple of 4 logical pixels): elsewhere the compositor spreads each of the window's
+        # pixels over two of the output's, for any client. sway moves the window's container,
+        # title bar and all, so the move is corrected once by where the client area went.
+        corner = PLACE
+        for _ in range(2):
+            subprocess.run(["swaymsg", f'[app_id="{APP_ID}"] move position {corner[0]} {corner[1]}'],
+                           env=env, capture_output=True, check=True)
+            time.sleep(0.2)
+            (x, y), _ = geometry()
+            corner = (corner[0] + PLACE[0] - x, corner[1] + PLACE[1] - y)
+        if (x, y) != PLACE:
+            raise Failure(f"sway did not move the window's client area to {PLACE}, but to {x},{y}")
         time.sleep(SETTLE_SECONDS)
         for key in KEYS:
             press(key)
