@@ -233,6 +233,6 @@ void TForm::Show() {
 void TForm::FocusFirstControl() {
     // The control that has the focus shows its mark from the start, not only once Tab has moved
     // it: the user is told where Enter and Space go before pressing a key.
-    WidgetOf(*this)->setAttribute(Qt::WA_KeyboardFocusChange);
+    WidgetOf<TFormView>(*this)->MarkFocusFromTheStart();
     if (FFirstInTabOrder) WidgetOf(*FFirstInTabOrder)->setFocus(Qt::ActiveWindowFocusReason);
 }

@@ -84,6 +84,7 @@ TRuntime::TRuntime(const TProgramIdentity& Program) : FArgv0(Program.ProcessName
     std::promise<void> WindowSystemStarted;
     StartStartupHelpers(WindowSystemStarted.get_future().share());
     HoldStartupMessages();
+    PaintWithoutLaterThreads();
     try {
         RunWithin(
             StartLimit, [this] { FQtApplication = std::make_unique<QApplication>(FArgc, FArgv); }, StartTookTooLong);

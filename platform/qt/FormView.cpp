@@ -6,9 +6,12 @@
 #include "qt/FrameExtents.h"
 #include "qt/WindowGone.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+
+#include <memory>
 
 TFormView::TFormView(TForm& Form) : FForm(Form) {
     // A window that another client destroys ends the program as a close by the user does.
@@ -32,6 +35,19 @@ bool TFormView::event(QEvent* Event) {
         default: break;
     }
     return Handled;
+}
+
+void TFormView::MarkFocusFromTheStart() {
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    // Qt 6.11 clears the attribute as the focus arrives with the window's first activation; it is
+    // set again once that focus has arrived.
+    const auto Once = std::make_shared<QMetaObject::Connection>();
+    *Once = connect(qApp, &QApplication::focusChanged, this, [this, Once](QWidget*, QWidget* Now) {
+        if (!Now || Now->window() != this) return;
+        disconnect(*Once);
+        setAttribute(Qt::WA_KeyboardFocusChange);
+        Now->update();
+    });
 }
 
 void TFormView::closeEvent(QCloseEvent* Event) {

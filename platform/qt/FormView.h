@@ -10,6 +10,10 @@ class TFormView final : public QWidget {
 public:
     explicit TFormView(TForm& Form);
 
+    // The focused control shows its focus mark from the start, as after a Tab, and still once the
+    // window has become active.
+    void MarkFocusFromTheStart();
+
 protected:
     // The face is drawn in the form's colour, resolved against the palette at each paint.
     void paintEvent(QPaintEvent* Event) override;

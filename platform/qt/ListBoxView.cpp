@@ -13,7 +13,6 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
-#include <QStyleOptionFrame>
 
 #include <algorithm>
 #include <chrono>
@@ -147,10 +146,11 @@ void TListBoxView::FitInsideFrame() {
     setLineWidth(static_cast<int>(std::ceil(EdgeInDevicePixels(Ratio) / Ratio - 1e-9)));
 }
 
-// The sunken frame around the list, drawn by the style in whole pixels of the device, as many
-// as the scale rounds to, from the control's first to its last device pixel on every side: the
-// frame that the style draws in logical pixels would lie between device pixels at 1.25 and 1.5,
-// and end one device pixel short of the control's right and bottom at 1.5 and 2.
+// The frame around the list: a line in the palette's mid colour (the colour of Fusion's frame in
+// its own palette), as many device pixels wide as the scale rounds to, from the control's first to
+// its last device pixel on every side, as the panel's edge is drawn. The style's frame would lie
+// between device pixels at 1.25 and 1.5, end a device pixel short of the control at 1.5 and 2,
+// and has antialiased corners from Qt 6.11 on.
 // The viewport and the scroll bar lie in whole logical pixels inside it, so a frame of a fraction
 // of a logical pixel leaves a sliver between it and them, which is filled in the list's colour.
 bool TListBoxView::event(QEvent* Event) {
@@ -161,25 +161,11 @@ bool TListBoxView::event(QEvent* Event) {
     const int Edge = EdgeInDevicePixels(Ratio);
     const QRect Device = DeviceRect(*this, Ratio);
     Painter.scale(1 / Ratio, 1 / Ratio);
-    Painter.fillRect(Device, ToQColor(FListBox.Color(), palette(), TSurface::Field));
-    QStyleOptionFrame Option;
-    Option.initFrom(this);
-    Option.frameShape = QFrame::StyledPanel;
-    Option.state |= QStyle::State_Sunken;
-    Option.lineWidth = 1;
-    Option.midLineWidth = 0;
-    for (int Line = 0; Line < Edge; ++Line) {
-        Option.rect = Device.adjusted(Line, Line, -Line, -Line);
-        style()->drawPrimitive(QStyle::PE_Frame, &Option, &Painter, this);
-    }
+    Painter.fillRect(Device, palette().color(QPalette::Mid));
+    Painter.fillRect(Device.adjusted(Edge, Edge, -Edge, -Edge), ToQColor(FListBox.Color(), palette(), TSurface::Field));
     return true;
 }
 
-// The rows are painted on whole device pixels: each row from the device pixel that its top rounds
-// to up to the one that its bottom rounds to, as Qt rounds the area of a row that the view asks it
-// to repaint. A row's highlight, its focus mark and its text then lie inside the pixels that a
-// repaint of the row alone covers, and a partial repaint gives what a whole one gives at any scale.
-// The text starts and stands on whole device pixels, as it would at a scale of one.
 // The rows lie on whole device pixels: each from the device pixel that its top rounds to up to the
 // one that its bottom rounds to, as Qt rounds the area of a row that the view asks it to repaint.
 // A row's highlight, its focus mark and its text then lie inside the pixels that a repaint of the

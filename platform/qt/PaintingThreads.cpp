@@ -7,31 +7,22 @@
 #include <algorithm>
 #include <memory>
 
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-#include <QtCore/private/qthreadpool_p.h>
-#endif
-
 namespace {
-
-// The pool that Qt's painting splits its work among. Qt 6.8 paints with a pool of its own, which
-// it limits to 4 to 8 threads and which only QtCore's private interface reaches (its libQt6Gui
-// asks QThreadPoolPrivate::qtGuiInstance for it); Qt 6.4 with the application's global pool,
-// which this program gives no other work and limits here in the same way.
-QThreadPool* PaintingPool() {
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    return QThreadPoolPrivate::qtGuiInstance();
-#else
-    QThreadPool* Pool = QThreadPool::globalInstance();
-    if (Pool && Pool->maxThreadCount() > 4) Pool->setMaxThreadCount(std::clamp(Pool->maxThreadCount() / 2, 4, 8));
-    return Pool;
-#endif
-}
-
+// From this version on, QtGui paints with a pool of its own, which QT_NO_GUI_THREADPOOL turns off.
+constexpr bool PaintsWithAPoolOfItsOwn = QT_VERSION >= QT_VERSION_CHECK(6, 8, 0);
 }  // namespace
 
+void PaintWithoutLaterThreads() {
+    if (PaintsWithAPoolOfItsOwn && !qEnvironmentVariableIsSet("QT_NO_GUI_THREADPOOL")) qputenv("QT_NO_GUI_THREADPOOL", "1");
+}
+
 void KeepPaintingThreads() {
-    QThreadPool* Pool = PaintingPool();
+    if (PaintsWithAPoolOfItsOwn) return;
+    // The global pool serves no other work in this program; it is limited as Qt limits its own
+    // painting pool, to 4 to 8 threads.
+    QThreadPool* Pool = QThreadPool::globalInstance();
     if (!Pool) return;
+    if (Pool->maxThreadCount() > 4) Pool->setMaxThreadCount(std::clamp(Pool->maxThreadCount() / 2, 4, 8));
     Pool->setExpiryTimeout(-1);
     // A painting task needs a few kilobytes of stack; the default of the system (8 MB of address
     // space a thread) counts against a limit of the process's memory for nothing.

@@ -6,7 +6,7 @@
 
 #include <QPainter>
 
-TPanelView::TPanelView(const TPanel& Panel) : FPanel(Panel) { setFocusPolicy(Qt::NoFocus); }
+TPanelView::TPanelView(TPanel& Panel) : FPanel(Panel) { setFocusPolicy(Qt::NoFocus); }
 
 void TPanelView::paintEvent(QPaintEvent*) {
     QPainter Painter(this);

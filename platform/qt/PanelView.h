@@ -9,7 +9,9 @@ class TPanel;
 // A panel's widget: its face in the panel's colour, a raised edge, and the caption centred.
 class TPanelView final : public QWidget {
 public:
-    explicit TPanelView(const TPanel& Panel);
+    // Made while the panel itself is being constructed, as the other controls' views are: it keeps
+    // the panel and reads it only when it paints.
+    explicit TPanelView(TPanel& Panel);
 
     QString Caption;
 

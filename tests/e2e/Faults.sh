@@ -135,14 +135,20 @@ else
   prlimit --pid "$pid" --as=$(((used + 4096) * 1024)) || fail "could not limit the program's memory"
   sleep 31
   # The threads of Qt's painting are still there after the pool's idle time: a freed thread's
-  # stack that the C library keeps for the next thread could hide the freeze below.
+  # stack that the C library keeps for the next thread could hide the freeze below. Where Qt
+  # paints on the main thread alone (QT_NO_GUI_THREADPOOL, from Qt 6.8 on: the build sets
+  # PAINTS_WITHOUT_A_POOL for this test), there is no such thread.
   pooled=$(cat /proc/"$pid"/task/*/comm 2>/dev/null | grep -c '^Thread (pooled)$' || true)
-  [ "$pooled" -ge 1 ] || fail "memory that runs out: no painting thread left after 31 s idle"
+  if [ -n "${PAINTS_WITHOUT_A_POOL:-}" ]; then
+    [ "$pooled" = 0 ] || fail "memory that runs out: $pooled pooled threads, where Qt paints without its pool"
+  else
+    [ "$pooled" -ge 1 ] || fail "memory that runs out: no painting thread left after 31 s idle"
+  fi
   xdotool windowsize "$window" 900 700
   xdotool key --window "$window" End
   sleep 1
   wmctrl -c Form1
   status_within "$pid" 10
   [ "$status" = 0 ] || fail "memory that runs out: the program ended with '$status', not 0 (frozen in a paint?)"
-  echo "memory that runs out: $pooled painting threads kept, a large repaint after 31 s and a close, exit code 0"
+  echo "memory that runs out: $pooled painting threads, a large repaint after 31 s and a close, exit code 0"
 fi
