@@ -22,31 +22,31 @@ namespace {
 // pixels at the fractional scales as they do in the window the user sees.
 std::string Description() {
     return "object Form1: TTestForm\n"
-                            "  Width = 320\n"
-                            "  Height = 360\n"
-                            "  Font.Height = -11\n"
-                            "  object Button1: TButton\n"
-                            "    Left = 240\n"
-                            "    Top = 8\n"
-                            "    Width = 50\n"
-                            "    Height = 25\n"
-                            "    TabOrder = 0\n"
-                            "  end\n"
-                            "  object Panel1: TPanel\n"
-                            "    Left = 240\n"
-                            "    Top = 200\n"
-                            "    Width = 50\n"
-                            "    Height = 50\n"
-                            "  end\n"
-                            "  object ListBox1: TListBox\n"
-                            "    Left = 40\n"
-                            "    Top = 32\n"
-                            "    Width = 193\n"
-                            "    Height = 265\n"
-                            "    ItemHeight = 13\n"
-                            "    TabOrder = 1\n"
-                            "  end\n"
-                            "end\n";
+           "  Width = 320\n"
+           "  Height = 360\n"
+           "  Font.Height = -11\n"
+           "  object Button1: TButton\n"
+           "    Left = 240\n"
+           "    Top = 8\n"
+           "    Width = 50\n"
+           "    Height = 25\n"
+           "    TabOrder = 0\n"
+           "  end\n"
+           "  object Panel1: TPanel\n"
+           "    Left = 240\n"
+           "    Top = 200\n"
+           "    Width = 50\n"
+           "    Height = 50\n"
+           "  end\n"
+           "  object ListBox1: TListBox\n"
+           "    Left = 40\n"
+           "    Top = 32\n"
+           "    Width = 193\n"
+           "    Height = 265\n"
+           "    ItemHeight = 13\n"
+           "    TabOrder = 1\n"
+           "  end\n"
+           "end\n";
 }
 
 // A shown form whose list holds Entries and has the keyboard focus, reached by the keyboard so that
@@ -84,7 +84,9 @@ struct TListOnScreen {
     }
 
     int TopIndex() const { return static_cast<QAbstractScrollArea*>(List)->verticalScrollBar()->value(); }
-    QImage Screen() const { return Window->screen()->grabWindow(Window->winId(), 0, 0, Window->width(), Window->height()).toImage(); }
+    QImage Screen() const {
+        return Window->screen()->grabWindow(Window->winId(), 0, 0, Window->width(), Window->height()).toImage();
+    }
     qreal Ratio() const { return Window->devicePixelRatioF(); }
     // The device pixels of a rectangle of the window, rounded as Qt rounds what it fills.
     QRect DeviceRect(const QRect& Logical) const {
@@ -156,9 +158,10 @@ TEST(ListOnScreen, APartialRepaintGivesWhatAWholeRepaintGives) {
         const char* Name;
         Qt::Key Key;
     } Steps[] = {
-        {"Down", Qt::Key_Down},      {"Down", Qt::Key_Down}, {"End", Qt::Key_End},          {"Up", Qt::Key_Up},
-        {"Up", Qt::Key_Up},          {"Up", Qt::Key_Up},     {"Page Up", Qt::Key_PageUp},   {"Home", Qt::Key_Home},
-        {"Page Down", Qt::Key_PageDown}, {"Down", Qt::Key_Down}, {"Up", Qt::Key_Up},
+        {"Down", Qt::Key_Down},      {"Down", Qt::Key_Down}, {"End", Qt::Key_End},
+        {"Up", Qt::Key_Up},          {"Up", Qt::Key_Up},     {"Up", Qt::Key_Up},
+        {"Page Up", Qt::Key_PageUp}, {"Home", Qt::Key_Home}, {"Page Down", Qt::Key_PageDown},
+        {"Down", Qt::Key_Down},      {"Up", Qt::Key_Up},
     };
     std::string Path;
     for (const auto& Step : Steps) {
@@ -179,8 +182,8 @@ TEST(ListOnScreen, TheHighlightMovesWithTheSelectionAndStaysInsideItsRow) {
     const QRect Inner = Shown.ViewportOnScreen();
     const int Column = Inner.left() + Inner.width() * 3 / 4;
     const QPoint ViewportInWindow = Viewport(*Shown.Form.ListBox1)->mapTo(Shown.Window, QPoint(0, 0));
-    const Qt::Key Keys[] = {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_End,
-                            Qt::Key_Up,   Qt::Key_Up,   Qt::Key_Up,   Qt::Key_Home};
+    const Qt::Key Keys[] = {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown,
+                            Qt::Key_End,  Qt::Key_Up,   Qt::Key_Up,   Qt::Key_Up, Qt::Key_Home};
     for (const Qt::Key Key : Keys) {
         Shown.Press(Key);
         const int Row = Shown.Form.ListBox1->ItemIndex() - Shown.TopIndex();
