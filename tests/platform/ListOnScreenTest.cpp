@@ -91,8 +91,8 @@ struct TListOnScreen {
     // The device pixels of a rectangle of the window, rounded as Qt rounds what it fills.
     QRect DeviceRect(const QRect& Logical) const {
         const auto Round = [&](int V) { return static_cast<int>(std::lround(V * Ratio())); };
-        return QRect(QPoint(Round(Logical.left()), Round(Logical.top())),
-                     QPoint(Round(Logical.left() + Logical.width()) - 1, Round(Logical.top() + Logical.height()) - 1));
+        return {QPoint(Round(Logical.left()), Round(Logical.top())),
+                QPoint(Round(Logical.left() + Logical.width()) - 1, Round(Logical.top() + Logical.height()) - 1)};
     }
     QRect ListOnScreen() const { return DeviceRect(List->geometry()); }
     QRect ViewportOnScreen() const {
@@ -121,6 +121,7 @@ struct TListOnScreen {
 
 std::vector<std::string> Numbered(int Count) {
     std::vector<std::string> Entries;
+    Entries.reserve(static_cast<std::size_t>(Count));
     for (int I = 0; I < Count; ++I) Entries.push_back("Entry " + std::to_string(I));
     return Entries;
 }
