@@ -100,10 +100,7 @@ std::vector<std::string> PlatformsToTry() {
         if (!Name.empty()) Names.push_back(LowerCase(std::string(Name)));
     }
     if (!Names.empty()) return Names;
-    const auto Lower = [](const char* Name) { return LowerCase(OrEmpty(std::getenv(Name))); };
-    const bool OnGnome = Lower("XDG_CURRENT_DESKTOP").find("gnome") != std::string::npos ||
-                         Lower("XDG_SESSION_DESKTOP").find("gnome") != std::string::npos;
-    if (OrEmpty(std::getenv("XDG_SESSION_TYPE")) == "wayland" && !OnGnome) return {"wayland", "xcb"};
+    if (std::getenv("WAYLAND_DISPLAY") || OrEmpty(std::getenv("XDG_SESSION_TYPE")) == "wayland") return {"wayland", "xcb"};
     return {"xcb"};
 }
 

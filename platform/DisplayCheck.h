@@ -11,9 +11,10 @@ struct xcb_connection_t;
 
 // The platforms that the window system will try, in its order. QT_QPA_PLATFORM, when it names
 // any, gives them: a list separated by ";", each entry a name in any letter case with arguments
-// after ":". Otherwise the kind of the desktop session decides, as it does for the window system:
-// a Wayland session (XDG_SESSION_TYPE=wayland) tries Wayland and then X11, this build's default,
-// but on GNOME, where the window system keeps to X11; any other session X11 alone.
+// after ":". Otherwise Wayland and then X11 where WAYLAND_DISPLAY is set or the session is a
+// Wayland one (XDG_SESSION_TYPE=wayland), on GNOME as elsewhere, and X11 alone in any other
+// session: the order in which Debian's Qt 6.4, 6.8 and 6.11 try them, each falling back to X11
+// when Wayland does not connect.
 std::vector<std::string> PlatformsToTry();
 
 // Raises EDisplayError when the window system will find no display. The X11 and Wayland platforms

@@ -73,8 +73,8 @@ start_x_server() {
 has_window_manager() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
 
 # Starts Debian's accessibility bus on the session bus and switches it on as a screen reader
-# does (org.a11y.Status IsEnabled and ScreenReaderEnabled), so that programs started from here
-# on speak to assistive technology. Needs start_x_server first.
+# does (org.a11y.Status IsEnabled and, where the bus has it, ScreenReaderEnabled), so that
+# programs started from here on speak to assistive technology. Needs start_x_server first.
 start_accessibility_bus() {
   export XDG_RUNTIME_DIR="$work/runtime"
   mkdir -p "$XDG_RUNTIME_DIR"
@@ -83,8 +83,11 @@ start_accessibility_bus() {
   pids+=($!)
   wait_for gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus --method org.a11y.Bus.GetAddress \
     || fail "the accessibility bus did not start"
-  local property
-  for property in IsEnabled ScreenReaderEnabled; do
+  local property properties=(IsEnabled)
+  # at-spi2-core 2.62 (Debian testing) has no ScreenReaderEnabled: IsEnabled alone switches it on.
+  gdbus introspect --session --dest org.a11y.Bus --object-path /org/a11y/bus | grep -q ScreenReaderEnabled \
+    && properties+=(ScreenReaderEnabled)
+  for property in "${properties[@]}"; do
     gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
       --method org.freedesktop.DBus.Properties.Set org.a11y.Status "$property" '<true>' >/dev/null \
       || fail "could not switch on $property"

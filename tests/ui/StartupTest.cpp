@@ -104,8 +104,10 @@ TEST(Startup, WithoutADisplayTheErrorGoesToStandardErrorWithExitCode1) {
          "Application Error: EDisplayError: Cannot open display \":4711\"\n"},
         {"a list of X11 entries, one with arguments", "-u WAYLAND_DISPLAY 'QT_QPA_PLATFORM=xcb:nograb;;Xcb' DISPLAY=:4711",
          "Application Error: EDisplayError: Cannot open display \":4711\"\n"},
-        {"a Wayland display outside the X11 session", "-u QT_QPA_PLATFORM -u DISPLAY WAYLAND_DISPLAY=wayland-0",
-         "Application Error: EDisplayError: There is no display to open: DISPLAY is not set.\n"},
+        {"a Wayland display named outside a Wayland session, tried first all the same",
+         "-u QT_QPA_PLATFORM -u DISPLAY -u XDG_SESSION_TYPE WAYLAND_DISPLAY=wayland-0 XDG_RUNTIME_DIR=/nonexistent",
+         "Application Error: EDisplayError: No display could be opened: Cannot connect to the Wayland display \"wayland-0\": "
+         "there is no socket /nonexistent/wayland-0; There is no display to open: DISPLAY is not set.\n"},
         {"no compositor at the Wayland display named",
          "QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=missing XDG_RUNTIME_DIR=/nonexistent",
          "Application Error: EDisplayError: Cannot connect to the Wayland display \"missing\": there is no socket "
@@ -119,9 +121,11 @@ TEST(Startup, WithoutADisplayTheErrorGoesToStandardErrorWithExitCode1) {
          "-u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY XDG_SESSION_TYPE=wayland XDG_RUNTIME_DIR=/nonexistent",
          "Application Error: EDisplayError: No display could be opened: Cannot connect to the Wayland display \"wayland-0\": "
          "there is no socket /nonexistent/wayland-0; There is no display to open: DISPLAY is not set.\n"},
-        {"a Wayland session on GNOME, which keeps to X11",
-         "-u QT_QPA_PLATFORM -u DISPLAY XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=ubuntu:GNOME XDG_RUNTIME_DIR=/nonexistent",
-         "Application Error: EDisplayError: There is no display to open: DISPLAY is not set.\n"},
+        {"a Wayland session on GNOME, where Wayland is tried first as elsewhere",
+         "-u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=ubuntu:GNOME "
+         "XDG_RUNTIME_DIR=/nonexistent",
+         "Application Error: EDisplayError: No display could be opened: Cannot connect to the Wayland display \"wayland-0\": "
+         "there is no socket /nonexistent/wayland-0; There is no display to open: DISPLAY is not set.\n"},
     };
     for (const auto& Row : Rows) {
         SCOPED_TRACE(Row.Name);
