@@ -24,12 +24,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://brightcolours.org/)
 # Qt loads at run time and no linker sees.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
-# On Qt 6.8 the program reaches the pool of Qt's painting threads through QtCore's private
-# interface, which holds for the one Qt release it was built with (Debian's QtCore package
-# provides qt6-base-private-abi for it).
-if(Qt6Core_VERSION VERSION_GREATER_EQUAL 6.8)
-  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", qt6-base-private-abi (= ${Qt6Core_VERSION})")
-endif()
+# The program uses no private interface of Qt's, so it depends on no one Qt build
+# (qt6-base-private-abi): any Qt at least as new as the one it was built with runs it.
 # Runs natively on a Wayland desktop with Qt's Wayland plugin; on X11 without it.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
 include(CPack)

@@ -9,8 +9,11 @@
 #   through the manager ends the program with 0;
 # - the hardening of the program that ./scripts/run built.
 # Says what each command installed and how long it took, and fails when the home folder then holds
-# anything new but the clone and ~/.cache.
+# anything new but the clone and ~/.cache. With --test-only, ./scripts/test alone.
+# Usage: FirstRun.sh [--test-only]
 set -euo pipefail
+test_only=false
+[ "${1:-}" = --test-only ] && test_only=true
 cd "$(dirname "$0")/../.."
 clone=$PWD
 user_home=$HOME
@@ -58,6 +61,13 @@ fail() { echo "FAILED: $*" >&2; exit 1; }
 
 mark
 first=("$mark_packages" "$mark_kb" "$mark_bytes" "$mark_second")
+
+if $test_only; then
+  echo "== ./scripts/test"
+  measured "./scripts/test" ./scripts/test
+  [ "$status" = 0 ] || fail "./scripts/test ended with $status"
+  exit 0
+fi
 
 echo "== ./scripts/run with no display"
 first_run=$(mktemp)
