@@ -34,8 +34,8 @@ double SaturationOf(double S255) noexcept {
 }  // namespace
 
 THsv RgbToHsv(std::uint8_t R, std::uint8_t G, std::uint8_t B) noexcept {
-    const int CMin = std::min({R, G, B});
-    const int CMax = std::max({R, G, B});
+    const std::uint8_t CMin = std::min({R, G, B});
+    const std::uint8_t CMax = std::max({R, G, B});
     const int Delta = CMax - CMin;
 
     const double S255 = CMax == 0 ? 0.0 : (255.0 * Delta) / CMax;

@@ -51,7 +51,7 @@ void RunWithin(std::chrono::milliseconds Limit, const std::function<void()>& Wor
         std::thread& Watch;
         ~TEnd() {
             {
-                const std::lock_guard Lock(Mutex);
+                const std::scoped_lock Lock(Mutex);
                 Done = true;
             }
             Ended.notify_one();

@@ -4,6 +4,7 @@
 #include "Errors.h"
 
 #include <limits>
+#include <utility>
 
 namespace {
 const char* KindName(TPropertyValue::TKind Kind) {
@@ -57,7 +58,8 @@ std::string ReadIdentifier(const TPropertyValue& Value, const char* Expected) {
 
 std::int32_t ReadColor(const TPropertyValue& Value) {
     if (Value.Kind == TPropertyValue::TKind::Integer) {
-        if (Value.Integer < std::numeric_limits<std::int32_t>::min() || Value.Integer > std::numeric_limits<std::uint32_t>::max())
+        if (std::cmp_less(Value.Integer, std::numeric_limits<std::int32_t>::min()) ||
+            std::cmp_greater(Value.Integer, std::numeric_limits<std::uint32_t>::max()))
             throw EPropertyError("colour out of range: " + std::to_string(Value.Integer));
         return static_cast<std::int32_t>(static_cast<std::uint32_t>(Value.Integer));
     }

@@ -85,9 +85,9 @@ TRuntime::TRuntime(const TProgramIdentity& Program) : FArgv0(Program.ProcessName
     StartStartupHelpers(WindowSystemStarted.get_future().share());
     HoldStartupMessages();
     PaintWithoutLaterThreads();
+    const auto StartWindowSystem = [this] { FQtApplication = std::make_unique<QApplication>(FArgc, FArgv); };
     try {
-        RunWithin(
-            StartLimit, [this] { FQtApplication = std::make_unique<QApplication>(FArgc, FArgv); }, StartTookTooLong);
+        RunWithin(StartLimit, StartWindowSystem, StartTookTooLong);
     } catch (...) {
         PassOnStartupMessages();
         WindowSystemStarted.set_value();

@@ -107,7 +107,7 @@ std::optional<QMargins> FrameFromTree(xcb_connection_t* Connection, xcb_window_t
                          Outer->x + Outer->width + 2 * Border - (Place->dst_x + Client->width),
                          Outer->y + Outer->height + 2 * Border - (Place->dst_y + Client->height));
     const std::array<int, 4> Each = {Sides.left(), Sides.top(), Sides.right(), Sides.bottom()};
-    if (std::any_of(Each.begin(), Each.end(), [](int Side) { return Side < 0 || Side > MaxFrameSide; })) return std::nullopt;
+    if (std::ranges::any_of(Each, [](int Side) { return Side < 0 || Side > MaxFrameSide; })) return std::nullopt;
     return Sides;
 }
 

@@ -35,7 +35,7 @@ void HandleQtMessage(QtMsgType Type, const QMessageLogContext& Context, const QS
     if (Type == QtFatalMsg) {
         bool Starting = false;
         {
-            const std::lock_guard Lock(HeldMessagesMutex);
+            const std::scoped_lock Lock(HeldMessagesMutex);
             Starting = HoldingMessages;
         }
         if (Starting) {
@@ -57,7 +57,7 @@ void HandleQtMessage(QtMsgType Type, const QMessageLogContext& Context, const QS
         _exit(1);
     }
     {
-        const std::lock_guard Lock(HeldMessagesMutex);
+        const std::scoped_lock Lock(HeldMessagesMutex);
         if (HoldingMessages && std::this_thread::get_id() == StartingThread) {
             HeldMessages.push_back(
                 {Type, Held(Context.file), Held(Context.function), Held(Context.category), Context.line, Message});
@@ -71,7 +71,7 @@ void HandleQtMessage(QtMsgType Type, const QMessageLogContext& Context, const QS
 
 void HoldStartupMessages() {
     PreviousHandler = qInstallMessageHandler(HandleQtMessage);
-    const std::lock_guard Lock(HeldMessagesMutex);
+    const std::scoped_lock Lock(HeldMessagesMutex);
     HoldingMessages = true;
     StartingThread = std::this_thread::get_id();
 }
@@ -79,7 +79,7 @@ void HoldStartupMessages() {
 void PassOnStartupMessages() {
     std::vector<THeldMessage> Messages;
     {
-        const std::lock_guard Lock(HeldMessagesMutex);
+        const std::scoped_lock Lock(HeldMessagesMutex);
         HoldingMessages = false;
         Messages.swap(HeldMessages);
     }

@@ -16,7 +16,7 @@ protected:
     void Seen(const xcb_generic_event_t& Event, xcb_window_t Window) override {
         if ((Event.response_type & 0x7F) != XCB_DESTROY_NOTIFY) return;
         // Qt destroys the window itself only as the widget goes, and this watch goes with it.
-        if (static_cast<const xcb_destroy_notify_event_t*>(static_cast<const void*>(&Event))->window != Window) return;
+        if (reinterpret_cast<const xcb_destroy_notify_event_t*>(&Event)->window != Window) return;
         Stop();
         const auto CallGone = [this] { FGone(); };
         QMetaObject::invokeMethod(this, CallGone, Qt::QueuedConnection);

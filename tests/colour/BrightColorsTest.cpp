@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -103,7 +104,7 @@ TEST(ListBrightColors, AnErrorFromTheConsumerEndsTheWalkAndReachesTheCaller) {
         try {
             ListBrightColors([&](const TBrightColorEntry& Entry) {
                 Seen.push_back(Entry.Text);
-                if (static_cast<int>(Seen.size()) == StopAt) throw TStop{StopAt};
+                if (std::cmp_equal(Seen.size(), StopAt)) throw TStop{StopAt};
             });
             ADD_FAILURE() << "the error did not reach the caller";
         } catch (const TStop& Stop) {
