@@ -211,8 +211,9 @@ void TListBoxView::paintEvent(QPaintEvent* Event) {
         Painter.drawText(Start, QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())));
         InDevicePixels();
     }
-    if (hasFocus()) {
-        // The style's focus mark inside the row, as many device pixels wide as the scale rounds to.
+    // The style's focus mark inside the row, as many device pixels wide as the scale rounds to;
+    // none when the row is out of view.
+    if (hasFocus() && RowRect(CaretRow()).intersects(viewport()->rect())) {
         const QRect Pixels = RowPixels(RowRect(CaretRow()));
         QStyleOptionFocusRect Option;
         Option.initFrom(this);
