@@ -49,6 +49,11 @@ std::string Description() {
            "end\n";
 }
 
+// A span of rows of device pixels, from the first to the last; empty when First is -1.
+struct TSpan {
+    int First = -1, Last = -2;
+};
+
 // A shown form whose list holds Entries and has the keyboard focus, reached by the keyboard so that
 // the focus mark shows.
 struct TListOnScreen {
@@ -99,6 +104,26 @@ struct TListOnScreen {
         QWidget* Inner = Viewport(*Form.ListBox1);
         return DeviceRect(QRect(Inner->mapTo(Window, QPoint(0, 0)), Inner->size()));
     }
+    // The device pixels of the Width logical pixels at the left of the row Row of the view.
+    QRect RowOnScreen(int Row, int Width) const {
+        const int Height = Form.ListBox1->ItemHeight();
+        const QPoint Top = Viewport(*Form.ListBox1)->mapTo(Window, QPoint(0, Row * Height));
+        return DeviceRect(QRect(Top, QSize(Width, Height)));
+    }
+    // The rows of device pixels that differ from the list's background in a column of the viewport
+    // that no entry's text reaches, as one span from the first to the last.
+    TSpan MarkedRows(const QImage& Screen) const {
+        const QRect Inner = ViewportOnScreen();
+        const int Column = Inner.left() + Inner.width() * 3 / 4;
+        const QRgb Background = QApplication::palette().color(QPalette::Base).rgb();
+        TSpan Span;
+        for (int Y = Inner.top(); Y <= Inner.bottom(); ++Y) {
+            if (Screen.pixel(Column, Y) == Background) continue;
+            if (Span.First < 0) Span.First = Y;
+            Span.Last = Y;
+        }
+        return Span;
+    }
     // The list as the screen shows it, and as it shows it once the list has been painted whole.
     QImage ListNow() const { return Screen().copy(ListOnScreen()); }
     QImage ListRepaintedWhole() const {
@@ -107,13 +132,7 @@ struct TListOnScreen {
         return ListNow();
     }
 
-    struct TPaintCounter : QObject {
-        int Count = 0;
-        bool eventFilter(QObject*, QEvent* Event) override {
-            if (Event->type() == QEvent::Paint) ++Count;
-            return false;
-        }
-    } Paints;
+    TEventCounter Paints{QEvent::Paint};
     TTestForm Form;
     QWidget* Window = nullptr;
     QWidget* List = nullptr;
@@ -132,23 +151,6 @@ int DifferingPixels(const QImage& A, const QImage& B) {
     for (int Y = 0; Y < A.height(); ++Y)
         for (int X = 0; X < A.width(); ++X) Count += A.pixel(X, Y) != B.pixel(X, Y);
     return Count;
-}
-
-// The rows of device pixels in one column of the viewport that differ from the list's background,
-// as one span from the first to the last; empty if none does.
-struct TSpan {
-    int First = -1, Last = -2;
-    int Height() const { return Last - First + 1; }
-};
-TSpan MarkedRows(const QImage& Screen, const QRect& Viewport, int X) {
-    const QRgb Background = QApplication::palette().color(QPalette::Base).rgb();
-    TSpan Span;
-    for (int Y = Viewport.top(); Y <= Viewport.bottom(); ++Y) {
-        if (Screen.pixel(X, Y) == Background) continue;
-        if (Span.First < 0) Span.First = Y;
-        Span.Last = Y;
-    }
-    return Span;
 }
 
 // Each step moves the selection (and the focus mark with it) to a row in view or out of it. After
@@ -179,10 +181,7 @@ TEST(ListOnScreen, APartialRepaintGivesWhatAWholeRepaintGives) {
 // its first device pixel to its last. The focus mark stays inside it.
 TEST(ListOnScreen, TheHighlightMovesWithTheSelectionAndStaysInsideItsRow) {
     TListOnScreen Shown(Numbered(60));
-    const int Height = Shown.Form.ListBox1->ItemHeight();
     const QRect Inner = Shown.ViewportOnScreen();
-    const int Column = Inner.left() + Inner.width() * 3 / 4;
-    const QPoint ViewportInWindow = Viewport(*Shown.Form.ListBox1)->mapTo(Shown.Window, QPoint(0, 0));
     const Qt::Key Keys[] = {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown,
                             Qt::Key_End,  Qt::Key_Up,   Qt::Key_Up,   Qt::Key_Up, Qt::Key_Home};
     for (const Qt::Key Key : Keys) {
@@ -190,9 +189,8 @@ TEST(ListOnScreen, TheHighlightMovesWithTheSelectionAndStaysInsideItsRow) {
         const int Row = Shown.Form.ListBox1->ItemIndex() - Shown.TopIndex();
         SCOPED_TRACE("selected row " + std::to_string(Shown.Form.ListBox1->ItemIndex()) + ", " + std::to_string(Row) +
                      " in view");
-        const QRect Expected = Shown.DeviceRect(QRect(ViewportInWindow + QPoint(0, Row * Height), QSize(1, Height)));
-        const QImage Screen = Shown.Screen();
-        const TSpan Marked = MarkedRows(Screen, Inner, Column);
+        const QRect Expected = Shown.RowOnScreen(Row, 1);
+        const TSpan Marked = Shown.MarkedRows(Shown.Screen());
         EXPECT_EQ(Marked.First, std::max(Expected.top(), Inner.top()));
         EXPECT_EQ(Marked.Last, std::min(Expected.bottom(), Inner.bottom()));
     }
@@ -202,16 +200,12 @@ TEST(ListOnScreen, TheHighlightMovesWithTheSelectionAndStaysInsideItsRow) {
 // each in turn.
 TEST(ListOnScreen, TheSameKeyAgainShowsTheNextEntryThatBeginsWithIt) {
     TListOnScreen Shown({"apple", "banana", "avocado", "blueberry", "apricot", "cherry"});
-    const int Height = Shown.Form.ListBox1->ItemHeight();
-    const QRect Inner = Shown.ViewportOnScreen();
-    const int Column = Inner.left() + Inner.width() * 3 / 4;
-    const QPoint ViewportInWindow = Viewport(*Shown.Form.ListBox1)->mapTo(Shown.Window, QPoint(0, 0));
     for (const int Expected : {0, 2, 4, 0}) {
         Shown.Type("a");
         SCOPED_TRACE("expected entry " + std::to_string(Expected));
         EXPECT_EQ(Shown.Form.ListBox1->ItemIndex(), Expected);
-        const QRect Row = Shown.DeviceRect(QRect(ViewportInWindow + QPoint(0, Expected * Height), QSize(1, Height)));
-        const TSpan Marked = MarkedRows(Shown.Screen(), Inner, Column);
+        const QRect Row = Shown.RowOnScreen(Expected, 1);
+        const TSpan Marked = Shown.MarkedRows(Shown.Screen());
         EXPECT_EQ(Marked.First, Row.top());
         EXPECT_EQ(Marked.Last, Row.bottom());
     }
@@ -224,10 +218,8 @@ TEST(ListOnScreen, TheSameKeyAgainShowsTheNextEntryThatBeginsWithIt) {
 // origin. (The font's hinting puts the baseline on a whole pixel wherever it is asked to be.)
 TEST(ListOnScreen, AnEntrysTextStandsOnWholeDevicePixels) {
     TListOnScreen Shown(Numbered(5));
-    const int Height = Shown.Form.ListBox1->ItemHeight();
-    const QPoint ViewportInWindow = Viewport(*Shown.Form.ListBox1)->mapTo(Shown.Window, QPoint(0, 0));
     const int Row = 2;  // neither selected nor marked with the focus
-    const QRect Pixels = Shown.DeviceRect(QRect(ViewportInWindow + QPoint(0, Row * Height), QSize(60, Height)));
+    const QRect Pixels = Shown.RowOnScreen(Row, 60);
     const QImage Seen = Shown.Screen().copy(Pixels).convertToFormat(QImage::Format_RGB32);
     const qreal Ratio = Shown.Ratio();
     const QPalette& Colors = Shown.List->palette();

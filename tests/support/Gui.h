@@ -57,6 +57,20 @@ inline void TypeText(const TControl& Control, const char* Text) { QTest::keyClic
 
 inline QWidget* FocusWidget() { return QApplication::focusWidget(); }
 
+// Counts the events of one type that reach the objects it is installed on as an event filter.
+class TEventCounter : public QObject {
+public:
+    explicit TEventCounter(QEvent::Type Type) : FType(Type) {}
+    int Count = 0;
+    bool eventFilter(QObject*, QEvent* Event) override {
+        if (Event->type() == FType) ++Count;
+        return false;
+    }
+
+private:
+    QEvent::Type FType;
+};
+
 // The colour painted at a point of a control, as a grab of it shows.
 inline QColor PixelOf(const TControl& Control, QPoint Point) {
     const QImage Image = WidgetOf(Control)->grab().toImage();

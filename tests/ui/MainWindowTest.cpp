@@ -379,17 +379,11 @@ TEST(Idle, NoTimerRunsWhileNobodyActs) {
     ClickButton(*Window->Button1);
     ClickEntry(*Window->ListBox1, 4);
     QTest::qWait(50);
-    struct TTimerCounter : QObject {
-        int Timers = 0;
-        bool eventFilter(QObject*, QEvent* Event) override {
-            if (Event->type() == QEvent::Timer) ++Timers;
-            return false;
-        }
-    } Counter;
-    qApp->installEventFilter(&Counter);
+    TEventCounter Timers(QEvent::Timer);
+    qApp->installEventFilter(&Timers);
     QTest::qWait(500);
-    qApp->removeEventFilter(&Counter);
-    EXPECT_EQ(Counter.Timers, 0);
+    qApp->removeEventFilter(&Timers);
+    EXPECT_EQ(Timers.Count, 0);
 }
 
 }  // namespace
