@@ -149,33 +149,23 @@ TEST(Startup, AFallBackAfterTheX11PlatformIsLeftToTheWindowSystem) {
     EXPECT_NE(Run.Output.find("could not connect to display :4711"), std::string::npos) << Run.Output;
 }
 
+// Which settings are impossible is checked in the run-time's own tests; here the warnings reach
+// standard error before the window system starts, and the program runs on at the screen's scale.
 TEST(Startup, ScaleSettingsNoScreenCanHaveAreIgnoredWithAWarningOnStandardError) {
-    const struct {
-        const char* Setting;
-        const char* Said;  // nothing for a setting that a screen can have
-    } Rows[] = {
-        {"QT_SCALE_FACTOR=0", "QT_SCALE_FACTOR=0 is ignored: a screen's scale lies between 0.5 and 4."},
-        {"QT_SCALE_FACTOR=1000", "QT_SCALE_FACTOR=1000 is ignored: a screen's scale lies between 0.5 and 4."},
-        {"QT_SCALE_FACTOR=abc", "QT_SCALE_FACTOR=abc is ignored: a screen's scale lies between 0.5 and 4."},
-        {"'QT_SCREEN_SCALE_FACTORS=a=1;b=0'",
-         "QT_SCREEN_SCALE_FACTORS=a=1;b=0 is ignored: a screen's scale lies between 0.5 and 4."},
-        {"QT_FONT_DPI=0", "QT_FONT_DPI=0 is ignored: a screen's font resolution lies between 48 and 384 dots per inch."},
-        {"QT_SCALE_FACTOR=2", ""},
-        {"'QT_SCREEN_SCALE_FACTORS=a=1;b=1.5'", ""},
-    };
-    for (const auto& Row : Rows) {
-        SCOPED_TRACE(Row.Setting);
-        const TRun Run = RunProgramWith(std::string("QT_QPA_PLATFORM=offscreen ") + Row.Setting, "timeout 2");
-        ASSERT_TRUE(WIFEXITED(Run.Status)) << Run.Output;
-        EXPECT_EQ(WEXITSTATUS(Run.Status), StillRunning) << Run.Output;
-        // A notice of what the program goes on without, never worded as an error that ended it.
-        const std::string Line = std::string("brightcolours: warning: ") + Row.Said + "\n";
-        if (*Row.Said)
-            EXPECT_NE(Run.Output.find(Line), std::string::npos) << Run.Output;
-        else
-            EXPECT_EQ(Run.Output.find("warning"), std::string::npos) << Run.Output;
-        EXPECT_EQ(Run.Output.find("Application Error"), std::string::npos) << Run.Output;
-    }
+    const TRun Run = RunProgramWith(
+        "QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=0 'QT_SCREEN_SCALE_FACTORS=a=1;b=1.5' QT_FONT_DPI=0", "timeout 2");
+    ASSERT_TRUE(WIFEXITED(Run.Status)) << Run.Output;
+    EXPECT_EQ(WEXITSTATUS(Run.Status), StillRunning) << Run.Output;
+    // A notice of what the program goes on without, never worded as an error that ended it.
+    EXPECT_NE(Run.Output.find("brightcolours: warning: QT_SCALE_FACTOR=0 is ignored: a screen's scale lies between 0.5 and 4.\n"),
+              std::string::npos)
+        << Run.Output;
+    EXPECT_NE(Run.Output.find("brightcolours: warning: QT_FONT_DPI=0 is ignored: a screen's font resolution lies between 48 and "
+                              "384 dots per inch.\n"),
+              std::string::npos)
+        << Run.Output;
+    EXPECT_EQ(Run.Output.find("QT_SCREEN_SCALE_FACTORS"), std::string::npos) << Run.Output;
+    EXPECT_EQ(Run.Output.find("Application Error"), std::string::npos) << Run.Output;
 }
 
 // The window system's own words on why, and one error line that names what was tried; never its
