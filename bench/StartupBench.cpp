@@ -9,9 +9,9 @@
 #include "Application.h"
 #include "PlainWindow.h"
 #include "Program.h"
-#include "Runtime.h"
 #include "Unit1.h"
 #include "qt/WidgetOf.h"
+#include "runtime/Runtime.h"
 
 #include <QApplication>
 #include <QTimer>

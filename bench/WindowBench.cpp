@@ -7,9 +7,9 @@
 #include "Application.h"
 #include "BrightColors.h"
 #include "Program.h"
-#include "Runtime.h"
 #include "Unit1.h"
 #include "qt/WidgetOf.h"
+#include "runtime/Runtime.h"
 
 #include <benchmark/benchmark.h>
 

@@ -36,8 +36,8 @@ TApplication::~TApplication() {
     if (Application == this) Application = nullptr;
 }
 
-void TApplication::FormDestroyed(TForm* Form) {
-    if (FMainForm == Form) FMainForm = nullptr;
+void TApplication::ComponentDestroyed(const TComponent& Component) {
+    if (FMainForm && &Component == static_cast<const TComponent*>(FMainForm)) FMainForm = nullptr;
 }
 
 void TApplication::Run() {

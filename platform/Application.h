@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Component.h"
+#include "FormModel.h"
 
 #include <exception>
 #include <functional>
@@ -10,7 +11,7 @@ class TForm;
 
 // The application object: owns the forms, runs the message loop and shows the errors that
 // handlers raise.
-class TApplication : public TComponent {
+class TApplication : public TComponent, private TFormObserver {
 public:
     // BeforeMessageLoop, when given, runs once Run has shown the main form, just before the
     // message loop starts: the run-time's last step of start-up.
@@ -25,7 +26,10 @@ public:
     template <class TFormClass>
     void CreateForm(TFormClass*& Reference) {
         Reference = new TFormClass(this);
-        if (!FMainForm) FMainForm = Reference;
+        if (FMainForm) return;
+        FMainForm = Reference;
+        // The application outlives its forms: it destroys them itself as it goes.
+        Reference->AddObserver(*this);
     }
 
     TForm* MainForm() const { return FMainForm; }
@@ -45,8 +49,9 @@ public:
     void ShowException(const std::exception& Error);
 
 private:
-    friend class TForm;
-    void FormDestroyed(TForm* Form);
+    void ComponentDestroyed(const TComponent& Component) override;
+    // The main form's window was closed: the program ends.
+    void Closed() override { Terminate(); }
 
     TForm* FMainForm = nullptr;
     std::string FTitle;

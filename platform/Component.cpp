@@ -10,7 +10,10 @@ TComponent::TComponent(TComponent* AOwner) : FOwner(AOwner) {
 
 TComponent::~TComponent() {
     DestroyComponents();
-    if (FOwner) std::erase(FOwner->FComponents, this);
+    if (FOwner) {
+        std::erase(FOwner->FComponents, this);
+        FOwner->ComponentDestroyed(*this);
+    }
 }
 
 void TComponent::DestroyComponents() {

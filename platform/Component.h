@@ -39,8 +39,12 @@ protected:
 
     const std::vector<TComponent*>& OwnedComponents() const { return FComponents; }
 
-    // Destroys the owned components, the last created first.
+    // Destroys the owned components, the last created first; they go without a word to this one.
     void DestroyComponents();
+
+    // Component, which this one owns, is being destroyed by someone else: only its TComponent part
+    // is left.
+    virtual void ComponentDestroyed(const TComponent& /*Component*/) {}
 
 private:
     TComponent* FOwner;

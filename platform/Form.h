@@ -4,25 +4,22 @@
 #include "Control.h"
 #include "Errors.h"
 #include "Font.h"
+#include "FormModel.h"
 #include "Published.h"
 
-#include <memory>
 #include <string>
 #include <string_view>
 
-class TFormView;
-class TFrameQuestion;
-
 // A top-level window built from a stored form description, read while the form is constructed.
-class TForm : public TControl {
+// Left, Top, Width and Height are those of its outer frame, title bar included.
+class TForm : public TFormModel, public TControl {
 public:
     explicit TForm(TComponent* AOwner);
-    ~TForm() override;
 
-    std::string Caption() const;
+    std::string Caption() const override { return FCaption; }
     void SetCaption(const std::string& Value);
 
-    TColor Color() const { return FColor; }
+    TColor Color() const override { return FColor; }
     void SetColor(TColor Value);
 
     const TFont& Font() const override { return FFont; }
@@ -42,25 +39,23 @@ protected:
     void ReadForm(const TPublished& Published, std::string_view FileName, std::string_view Text);
 
 private:
-    friend class TFormView;
     void UpdateBounds() override;
+    TFrameBounds FrameBounds() const override { return {Left(), Top(), Width(), Height()}; }
+    // Its observers hear of it: the application ends with its main form.
+    void WindowClosed() override { Notify(&TFormObserver::Closed); }
     // After reading: scaling to the font, and the tab chain.
     void Loaded();
     void UpdateFont();  // the window's font, from FFont
     // Scales the controls when the font's text height differs from the stored one.
     void ScaleToFont();
     void FocusFirstControl();
-    // Elsewhere Qt knows the frame itself (its own decorations on Wayland, the offscreen
-    // platform's); the client area is corrected once from it.
-    void PlaceFrameKnownToQt();
 
+    std::string FCaption;
     TColor FColor = clBtnFace;
     TFont FFont;
     int FPixelsPerInch = 96;
     int FTextHeight = 13;
-    std::string FFileName;                           // of the description read
-    TTextPlace FTextHeightPlace;                     // where the description gives TextHeight
-    bool FFramePlaced = false;                       // fitted to the frame that Qt knows (not on X11)
-    std::unique_ptr<TFrameQuestion> FFrameQuestion;  // asked of the X11 window manager, until Show
+    std::string FFileName;        // of the description read
+    TTextPlace FTextHeightPlace;  // where the description gives TextHeight
     TControl* FFirstInTabOrder = nullptr;
 };

@@ -1,8 +1,8 @@
 #include "FormBuilder.h"
 
+#include "Control.h"
 #include "ControlClasses.h"
 #include "Errors.h"
-#include "Form.h"
 #include "FormParser.h"
 #include "Published.h"
 
@@ -13,7 +13,7 @@ namespace {
 
 class TBuilder final : public TPropertyContext {
 public:
-    TBuilder(TForm& Form, const TPublished& Published, std::string_view FileName)
+    TBuilder(TControl& Form, const TPublished& Published, std::string_view FileName)
         : FForm(Form), FPublished(Published), FFileName(FileName) {}
 
     void BuildRoot(const TObjectNode& Root) {
@@ -71,7 +71,7 @@ private:
         throw EReadError(std::string(FFileName), Place, Object, Property, Problem);
     }
 
-    TForm& FForm;
+    TControl& FForm;
     const TPublished& FPublished;
     std::string_view FFileName;
     TTextPlace FValuePlace;
@@ -80,6 +80,6 @@ private:
 
 }  // namespace
 
-void BuildForm(TForm& Form, const TPublished& Published, std::string_view FileName, const TObjectNode& Root) {
+void BuildForm(TControl& Form, const TPublished& Published, std::string_view FileName, const TObjectNode& Root) {
     TBuilder(Form, Published, FileName).BuildRoot(Root);
 }

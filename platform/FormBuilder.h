@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-class TForm;
+class TControl;
 class TPublished;
 struct TObjectNode;
 
@@ -15,4 +15,4 @@ struct TObjectNode;
 // FileName is the description's file, which errors name. Raises EReadError at the place of the
 // first class, member, property, value or handler that the program lacks, and at the form's
 // "end" for a published control that the description does not create.
-void BuildForm(TForm& Form, const TPublished& Published, std::string_view FileName, const TObjectNode& Root);
+void BuildForm(TControl& Form, const TPublished& Published, std::string_view FileName, const TObjectNode& Root);

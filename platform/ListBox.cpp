@@ -3,7 +3,6 @@
 #include "Errors.h"
 
 #include "qt/ListBoxView.h"
-#include "qt/WidgetOf.h"
 
 #include <algorithm>
 #include <new>
@@ -56,7 +55,6 @@ TListBox::TListBox(TComponent* AOwner)
     Property("Color", &TListBox::SetColor, ReadColor);
     Property("ItemHeight", &TListBox::SetItemHeight, ReadInteger);
     Event("OnClick", OnClick);
-    AddObserver(*WidgetOf<TListBoxView>(*this));
 }
 
 TListBox::~TListBox() = default;
@@ -68,7 +66,7 @@ void TListBox::SetItemIndex(int Index) {
     if (Index == FItemIndex) return;
     const int Old = FItemIndex;
     FItemIndex = Index;
-    for (TListBoxObserver* Observer : FObservers) Observer->SelectionChanged(Old, Index);
+    Notify(&TListBoxObserver::SelectionChanged, Old, Index);
 }
 
 void TListBox::SelectAsUser(int Index) {
@@ -79,12 +77,12 @@ void TListBox::SelectAsUser(int Index) {
 
 void TListBox::SetColor(TColor Value) {
     FColor = Value;
-    for (TListBoxObserver* Observer : FObservers) Observer->ColorChanged();
+    Notify(&TListBoxObserver::ColorChanged);
 }
 
 void TListBox::SetItemHeight(int Value) {
     FItemHeight = CheckRange(Value, 1, MaxSize);
-    for (TListBoxObserver* Observer : FObservers) Observer->ItemHeightChanged();
+    Notify(&TListBoxObserver::ItemHeightChanged);
 }
 
 void TListBox::ScaleBy(int M, int D) {
@@ -93,11 +91,4 @@ void TListBox::ScaleBy(int M, int D) {
     SetItemHeight(std::max(1, Scaled("ItemHeight", FItemHeight, M, D, 0, MaxSize)));
 }
 
-void TListBox::Appended() {
-    const int Row = Items->Count() - 1;
-    for (TListBoxObserver* Observer : FObservers) Observer->Appended(Row);
-}
-
-void TListBox::AddObserver(TListBoxObserver& Observer) { FObservers.push_back(&Observer); }
-
-void TListBox::RemoveObserver(TListBoxObserver& Observer) { std::erase(FObservers, &Observer); }
+void TListBox::Appended() { Notify(&TListBoxObserver::Appended, Items->Count() - 1); }

@@ -2,6 +2,7 @@
 
 #include "Color.h"
 #include "Control.h"
+#include "ListBoxModel.h"
 #include "Strings.h"
 
 #include <cstdint>
@@ -11,21 +12,6 @@
 #include <vector>
 
 class TListBox;
-
-// What a list box tells the objects that show it (its view, and through the view assistive
-// technology), after each change of what they show.
-class TListBoxObserver {
-public:
-    // Row, the last entry, was appended.
-    virtual void Appended(int Row) = 0;
-    // The selection moved from Old to New; either may be -1, for no entry.
-    virtual void SelectionChanged(int Old, int New) = 0;
-    virtual void ItemHeightChanged() = 0;
-    virtual void ColorChanged() = 0;
-
-protected:
-    ~TListBoxObserver() = default;
-};
 
 // Raises EListError "List index out of bounds (<Index>)".
 [[noreturn]] void RaiseListIndexError(int Index);
@@ -65,7 +51,7 @@ private:
 };
 
 // A list of texts with at most one selected entry, drawn one line an entry.
-class TListBox : public TControl {
+class TListBox : public TListBoxModel, public TControl {
     std::unique_ptr<TListBoxStrings> FItems;  // declared first: Items points into it
 
 public:
@@ -75,12 +61,12 @@ public:
     TListBoxStrings* const Items;
 
     // The selected entry, or -1 when none is.
-    int ItemIndex() const { return FItemIndex; }
+    int ItemIndex() const override { return FItemIndex; }
     // Selects Index (or nothing, for -1) without raising OnClick.
     void SetItemIndex(int Index);
     // Selects Index as the user does, by mouse, key or assistive technology: a change of the
     // selection raises OnClick.
-    void SelectAsUser(int Index);
+    void SelectAsUser(int Index) override;
     // Whether entry Index is the selected one; raises EListError outside the list.
     bool Selected(int Index) const {
         if (Index < 0 || Index >= Items->Count()) RaiseListIndexError(Index);
@@ -88,27 +74,29 @@ public:
     }
 
     // The colour of the list's background; its entries are drawn in the font's colour.
-    TColor Color() const { return FColor; }
+    TColor Color() const override { return FColor; }
     void SetColor(TColor Value);
 
-    int ItemHeight() const { return FItemHeight; }
+    int ItemHeight() const override { return FItemHeight; }
     void SetItemHeight(int Value);
 
     // Raised after each change of the selection that the user makes.
     TNotifyEvent OnClick;
 
-    void ScaleBy(int M, int D) override;
+    const TFont& Font() const override { return TControl::Font(); }
 
-    // Observer hears of every change from now on, until it is removed; the list's own view
-    // observes it for the list's whole life.
-    void AddObserver(TListBoxObserver& Observer);
-    void RemoveObserver(TListBoxObserver& Observer);
+    void ScaleBy(int M, int D) override;
 
 private:
     friend class TListBoxStrings;
     void Appended();
 
-    std::vector<TListBoxObserver*> FObservers;
+    // What its view and assistive technology read.
+    int ItemCount() const override { return Items->Count(); }
+    std::string_view ItemText(int Index) const override { return Items->Get(Index); }
+    std::size_t LongestItem() const override { return Items->LongestLength(); }
+    int FindItem(std::string_view Prefix, int From) const override { return Items->FindPrefix(Prefix, From); }
+
     int FItemIndex = -1;
     TColor FColor = clWindow;
     int FItemHeight = 13;

@@ -1,6 +1,6 @@
 #include "Published.h"
 
-TPublished::TStore TPublished::Store(TForm& Form, std::string_view Name, TComponent* Component) const {
+TPublished::TStore TPublished::Store(TControl& Form, std::string_view Name, TComponent* Component) const {
     for (const auto& Field : FFields)
         if (Field.Name == Name) return Field.Store(Form, Component) ? TStore::Stored : TStore::WrongClass;
     return TStore::NoField;
@@ -13,7 +13,7 @@ std::vector<std::string> TPublished::FieldNames() const {
     return Names;
 }
 
-TNotifyEvent TPublished::Handler(TForm& Form, std::string_view Name) const {
+TNotifyEvent TPublished::Handler(TControl& Form, std::string_view Name) const {
     for (const auto& Method : FMethods)
         if (Method.Name == Name) return Method.Bind(Form);
     return {};

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-class TForm;
+class TControl;
 
 // A form class's member that holds one of its controls.
 template <class TFormClass, class TControlClass>
@@ -23,7 +23,7 @@ public:
     // A control member: the reader stores the control of that name in it.
     template <class TFormClass, class TControlClass>
     TPublished& Field(std::string Name, TControlMember<TFormClass, TControlClass> Member) {
-        FFields.push_back({std::move(Name), [Member](TForm& Form, TComponent* Component) {
+        FFields.push_back({std::move(Name), [Member](TControl& Form, TComponent* Component) {
                                auto* Control = dynamic_cast<TControlClass*>(Component);
                                if (Control) static_cast<TFormClass&>(Form).*Member = Control;
                                return Control != nullptr;
@@ -34,7 +34,7 @@ public:
     // A handler: the reader binds events that name it.
     template <class TFormClass>
     TPublished& Method(std::string Name, void (TFormClass::*Member)(TObject*)) {
-        FMethods.push_back({std::move(Name), [Member](TForm& Form) -> TNotifyEvent {
+        FMethods.push_back({std::move(Name), [Member](TControl& Form) -> TNotifyEvent {
                                 auto* Self = &static_cast<TFormClass&>(Form);
                                 return [Self, Member](TObject* Sender) { (Self->*Member)(Sender); };
                             }});
@@ -48,19 +48,19 @@ public:
 
     // Stores Component in the field Name of Form.
     enum class TStore { Stored, NoField, WrongClass };
-    TStore Store(TForm& Form, std::string_view Name, TComponent* Component) const;
+    TStore Store(TControl& Form, std::string_view Name, TComponent* Component) const;
 
     // The handler Name bound to Form, or an empty event when the class has none of that name.
-    TNotifyEvent Handler(TForm& Form, std::string_view Name) const;
+    TNotifyEvent Handler(TControl& Form, std::string_view Name) const;
 
 private:
     struct TField {
         std::string Name;
-        std::function<bool(TForm&, TComponent*)> Store;
+        std::function<bool(TControl&, TComponent*)> Store;
     };
     struct TMethod {
         std::string Name;
-        std::function<TNotifyEvent(TForm&)> Bind;
+        std::function<TNotifyEvent(TControl&)> Bind;
     };
     std::string FClassName;
     std::vector<TField> FFields;

@@ -1,7 +1,7 @@
 #include "Application.h"
 #include "Program.h"
-#include "Runtime.h"
 #include "Unit1.h"
+#include "runtime/Runtime.h"
 
 int main() {
     return RunProgram(BrightColoursProgram(), [] {

@@ -1,10 +1,8 @@
 #include "FormView.h"
 
-#include "Application.h"
-#include "Form.h"
+#include "qt/AccessibleRole.h"
 #include "qt/ColorMap.h"
-#include "qt/FrameExtents.h"
-#include "qt/WindowGone.h"
+#include "runtime/qt/WindowGone.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -13,10 +11,29 @@
 
 #include <memory>
 
-TFormView::TFormView(TForm& Form) : FForm(Form) {
-    // A window that another client destroys ends the program as a close by the user does.
-    WhenDestroyedFromOutside(*this, [this] { EndIfMain(); });
+TFormView::TFormView(TFormModel& Form) : FForm(Form), FPlacement(*this, Form) {
+    InstallAccessibleRole<TFormView, QAccessible::Window>();
+    // The program ends when its main form is closed, not when Qt's last window is.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    FForm.AddObserver(*this);
+    // A window that another client destroys is closed as by the user.
+    WhenDestroyedFromOutside(*this, [this] { FForm.WindowClosed(); });
 }
+
+TFormView::~TFormView() { FForm.RemoveObserver(*this); }
+
+void TFormView::CaptionChanged() { setWindowTitle(QString::fromStdString(FForm.Caption())); }
+
+void TFormView::ColorChanged() { update(); }
+
+void TFormView::BoundsChanged() { FPlacement.Place(); }
+
+void TFormView::Showing() {
+    FPlacement.BeforeShow();
+    MarkFocusFromTheStart();
+}
+
+void TFormView::Shown() { FPlacement.AfterShow(); }
 
 void TFormView::paintEvent(QPaintEvent* Event) {
     QPainter(this).fillRect(Event->rect(), ToQColor(FForm.Color(), palette(), TSurface::Face));
@@ -24,19 +41,12 @@ void TFormView::paintEvent(QPaintEvent* Event) {
 
 bool TFormView::event(QEvent* Event) {
     const bool Handled = QWidget::event(Event);
-    switch (Event->type()) {
-        case QEvent::Show:
-        case QEvent::Move:
-        case QEvent::Resize:
-        case QEvent::WindowActivate:
-            // On X11 the frame is read from the window manager's own word (WhenFramed).
-            if (!FForm.FFramePlaced && !OnX11()) FForm.PlaceFrameKnownToQt();
-            break;
-        default: break;
-    }
+    FPlacement.WindowEvent(*Event);
     return Handled;
 }
 
+// The control that has the focus shows its mark from the start, not only once Tab has moved it:
+// the user is told where Enter and Space go before pressing a key.
 void TFormView::MarkFocusFromTheStart() {
     setAttribute(Qt::WA_KeyboardFocusChange);
     // Qt 6.11 clears the attribute as the focus arrives with the window's first activation; it is
@@ -52,9 +62,5 @@ void TFormView::MarkFocusFromTheStart() {
 
 void TFormView::closeEvent(QCloseEvent* Event) {
     Event->accept();
-    EndIfMain();
-}
-
-void TFormView::EndIfMain() {
-    if (Application && Application->MainForm() == &FForm) Application->Terminate();
+    FForm.WindowClosed();
 }

@@ -1,25 +1,30 @@
 #include "ListBoxAccessible.h"
 
-#include "qt/ListBoxView.h"
+#include "ListBoxModel.h"
 
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QEvent>
 #include <QPointer>
 
 #include <list>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
 // One entry of a list box: a row of a table of one column, with its text as its name and one
-// action, which selects it as the user does. It holds its row and asks the list for the rest.
+// action, which selects it as the user does. It holds its row and asks the list for the rest, and
+// the view where the row lies.
 class TListItemAccessible final : public QAccessibleInterface,
                                   public QAccessibleTableCellInterface,
                                   public QAccessibleActionInterface {
 public:
-    TListItemAccessible(TListBoxView* View, int Row) : FView(View), FRow(Row) {}
+    TListItemAccessible(QAbstractScrollArea* View, TListBoxRows& Rows, int Row) : FView(View), FRows(Rows), FRow(Row) {}
 
-    bool isValid() const override { return FView && FRow < FView->RowCount(); }
+    // The rows are the view's own, and go with it.
+    bool isValid() const override { return FView && FRow < FRows.List().ItemCount(); }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return FView ? FView->window()->windowHandle() : nullptr; }
     QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(FView.data()); }
@@ -39,14 +44,14 @@ public:
 
     QString text(QAccessible::Text Kind) const override {
         if (Kind != QAccessible::Name || !isValid()) return {};
-        const std::string_view Text = FView->RowText(FRow);
+        const std::string_view Text = FRows.List().ItemText(FRow);
         return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
     }
 
     // Where the row lies on the screen, in view or not.
     QRect rect() const override {
         if (!isValid()) return {};
-        const QRect Rect = FView->RowRect(FRow);
+        const QRect Rect = FRows.RowRect(FRow);
         return {FView->viewport()->mapToGlobal(Rect.topLeft()), Rect.size()};
     }
 
@@ -59,14 +64,14 @@ public:
         State.selectable = true;
         State.focusable = true;
         State.selected = isSelected();
-        State.focused = FView->hasFocus() && FView->CaretRow() == FRow;
-        const QRect Rect = FView->RowRect(FRow);
+        State.focused = FView->hasFocus() && FRows.CaretRow() == FRow;
+        const QRect Rect = FRows.RowRect(FRow);
         State.offscreen = Rect.bottom() < 0 || Rect.top() >= FView->viewport()->height();
         return State;
     }
 
     // A cell of the table.
-    bool isSelected() const override { return isValid() && FView->SelectedRow() == FRow; }
+    bool isSelected() const override { return isValid() && FRows.List().ItemIndex() == FRow; }
     QList<QAccessibleInterface*> columnHeaderCells() const override { return {}; }
     QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
     int columnIndex() const override { return 0; }
@@ -79,12 +84,13 @@ public:
     // that selects one cannot be toggled off, as with a click.
     QStringList actionNames() const override { return {toggleAction()}; }
     void doAction(const QString& Name) override {
-        if (Name == toggleAction() && isValid()) FView->SelectAsUser(FRow);
+        if (Name == toggleAction() && isValid()) FRows.List().SelectAsUser(FRow);
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
-    QPointer<TListBoxView> FView;
+    QPointer<QAbstractScrollArea> FView;
+    TListBoxRows& FRows;
     int FRow;
 };
 
@@ -93,15 +99,15 @@ private:
 // works with it, and the memory stays the same however many entries a tool has read.
 class TListBoxAccessible final : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
-    explicit TListBoxAccessible(TListBoxView* View) : QAccessibleWidget(View, QAccessible::List) {}
+    TListBoxAccessible(QAbstractScrollArea* View, TListBoxRows& Rows) : QAccessibleWidget(View, QAccessible::List), FRows(Rows) {}
 
     ~TListBoxAccessible() override {
         for (const auto& [Row, Entry] : FItems) QAccessible::deleteAccessibleInterface(Entry.Id);
     }
 
-    TListBoxView* View() const { return static_cast<TListBoxView*>(widget()); }
-    int Count() const { return View()->RowCount(); }
-    int Selected() const { return View()->SelectedRow(); }
+    QAbstractScrollArea* View() const { return static_cast<QAbstractScrollArea*>(widget()); }
+    int Count() const { return FRows.List().ItemCount(); }
+    int Selected() const { return FRows.List().ItemIndex(); }
 
     void* interface_cast(QAccessible::InterfaceType Type) override {
         if (Type == QAccessible::TableInterface) return static_cast<QAccessibleTableInterface*>(this);
@@ -122,7 +128,7 @@ public:
             FItems.erase(Oldest);
             FRecent.pop_back();
         }
-        auto* Item = new TListItemAccessible(View(), Index);
+        auto* Item = new TListItemAccessible(View(), FRows, Index);
         FRecent.push_front(Index);
         FItems.emplace(Index, TEntry{QAccessible::registerAccessibleInterface(Item), FRecent.begin()});
         return Item;
@@ -136,13 +142,13 @@ public:
 
     QAccessibleInterface* childAt(int X, int Y) const override {
         const QPoint Point = View()->viewport()->mapFromGlobal(QPoint(X, Y));
-        const int Row = View()->RowAt(Point);
+        const int Row = FRows.RowAt(Point);
         return Row >= 0 ? child(Row) : nullptr;
     }
 
     QAccessibleInterface* focusChild() const override {
         if (!View()->hasFocus() || Count() == 0) return nullptr;
-        return child(View()->CaretRow());
+        return child(FRows.CaretRow());
     }
 
     // The table: one column, a row an entry, at most one selected.
@@ -168,7 +174,7 @@ public:
     // A tool selects an entry the way the user does: the list's click event runs.
     bool selectRow(int Row) override {
         if (Row < 0 || Row >= Count()) return false;
-        View()->SelectAsUser(Row);
+        FRows.List().SelectAsUser(Row);
         return true;
     }
     bool selectColumn(int) override { return false; }
@@ -181,6 +187,8 @@ private:
     // Enough for every row of any view and for what a screen reader reads around the focus.
     static constexpr std::size_t KeptEntries = 1024;
 
+    TListBoxRows& FRows;
+
     struct TEntry {
         QAccessible::Id Id;
         std::list<int>::iterator Recent;
@@ -190,46 +198,89 @@ private:
 };
 
 QAccessibleInterface* Factory(const QString&, QObject* Object) {
-    if (auto* View = dynamic_cast<TListBoxView*>(Object)) return new TListBoxAccessible(View);
+    auto* Rows = dynamic_cast<TListBoxRows*>(Object);
+    auto* View = qobject_cast<QAbstractScrollArea*>(Object);
+    if (Rows && View) return new TListBoxAccessible(View, *Rows);
     return nullptr;
 }
 
-void Send(TListBoxView& View, QAccessible::Event Type, int Row) {
-    QAccessibleEvent Event(&View, Type);
-    Event.setChild(Row);
-    QAccessible::updateAccessibility(&Event);
-}
+// Tells assistive technology of what changes in a list, for as long as the list's view lives:
+// an observer of the list of its own, beside the view.
+class TListBoxAnnouncer final : public QObject, public TListBoxObserver {
+public:
+    // The list is kept apart from the rows: the view, whose rows they are, has gone by the time
+    // its children, this among them, go.
+    TListBoxAnnouncer(QAbstractScrollArea& View, TListBoxRows& Rows)
+        : QObject(&View), FView(View), FRows(Rows), FList(Rows.List()) {
+        FList.AddObserver(*this);
+        FView.installEventFilter(this);
+    }
+    ~TListBoxAnnouncer() override { FList.RemoveObserver(*this); }
+    TListBoxAnnouncer(const TListBoxAnnouncer&) = delete;
+    TListBoxAnnouncer& operator=(const TListBoxAnnouncer&) = delete;
+
+    // A run of appends within one handler is told once, when the handler has finished.
+    void Appended(int Index) override {
+        if (FFirstUnannounced >= 0 || !QAccessible::isActive()) return;
+        FFirstUnannounced = Index;
+        QMetaObject::invokeMethod(
+            this, [this] { AnnounceAppended(); }, Qt::QueuedConnection);
+    }
+
+    // Each entry tells its own selected state, the old one first; the focus, where the list has
+    // it, moves with the selection, and a screen reader speaks the entry that takes it. The rows
+    // appended so far are told before their selection.
+    void SelectionChanged(int Old, int New) override {
+        if (!QAccessible::isActive()) return;
+        AnnounceAppended();
+        if (Old >= 0) Send(QAccessible::SelectionRemove, Old);
+        if (New >= 0) Send(QAccessible::SelectionAdd, New);
+        if (FView.hasFocus()) AnnounceFocus();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* Event) override {
+        if (Event->type() == QEvent::FocusIn && QAccessible::isActive()) AnnounceFocus();
+        return false;
+    }
+
+private:
+    void AnnounceAppended() {
+        if (FFirstUnannounced < 0) return;
+        const int First = std::exchange(FFirstUnannounced, -1);
+        if (!QAccessible::isActive()) return;
+        QAccessibleTableModelChangeEvent Event(&FView, QAccessibleTableModelChangeEvent::RowsInserted);
+        Event.setFirstRow(First);
+        Event.setLastRow(FList.ItemCount() - 1);
+        QAccessible::updateAccessibility(&Event);
+        // The AT-SPI bridge of Qt 6.4 passes no change of a table's rows on; the new last entry,
+        // announced as created, tells a screen reader that the list has grown, in one event for
+        // the whole run.
+        Send(QAccessible::ObjectCreated, FList.ItemCount() - 1);
+    }
+
+    // The entry at the caret takes the focus; an empty list takes it itself.
+    void AnnounceFocus() { Send(QAccessible::Focus, FList.ItemCount() > 0 ? FRows.CaretRow() : -1); }
+
+    void Send(QAccessible::Event Type, int Row) {
+        QAccessibleEvent Event(&FView, Type);
+        Event.setChild(Row);
+        QAccessible::updateAccessibility(&Event);
+    }
+
+    QAbstractScrollArea& FView;
+    TListBoxRows& FRows;
+    TListBoxModel& FList;
+    int FFirstUnannounced = -1;  // the first appended entry not yet told of
+};
 
 }  // namespace
 
-void InstallListBoxAccessibility() {
+void MakeListBoxAccessible(QAbstractScrollArea& View, TListBoxRows& Rows) {
     static const bool Installed = [] {
         QAccessible::installFactory(Factory);
         return true;
     }();
     (void)Installed;
-}
-
-void NotifySelectionChanged(TListBoxView& View, int Old, int New) {
-    // Each entry tells its own selected state, the old one first; the focus, where the list has
-    // it, moves with the selection, and a screen reader speaks the entry that takes it.
-    if (Old >= 0) Send(View, QAccessible::SelectionRemove, Old);
-    if (New >= 0) Send(View, QAccessible::SelectionAdd, New);
-    if (View.hasFocus()) NotifyFocus(View);
-}
-
-void NotifyFocus(TListBoxView& View) {
-    // The entry at the caret takes the focus; an empty list takes it itself.
-    Send(View, QAccessible::Focus, View.RowCount() > 0 ? View.CaretRow() : -1);
-}
-
-void NotifyRowsInserted(TListBoxView& View, int First, int Last) {
-    QAccessibleTableModelChangeEvent Event(&View, QAccessibleTableModelChangeEvent::RowsInserted);
-    Event.setFirstRow(First);
-    Event.setLastRow(Last);
-    QAccessible::updateAccessibility(&Event);
-    // The AT-SPI bridge of Qt 6.4 passes no change of a table's rows on; the new last entry,
-    // announced as created, tells a screen reader that the list has grown, in one event for the
-    // whole run.
-    Send(View, QAccessible::ObjectCreated, Last);
+    new TListBoxAnnouncer(View, Rows);  // a child of the view, and goes with it
 }

@@ -1,11 +1,8 @@
 #include "ListBoxView.h"
 
-#include "ListBox.h"
 #include "qt/ColorMap.h"
 #include "qt/DevicePixels.h"
-#include "qt/ListBoxAccessible.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -39,8 +36,9 @@ bool ChangesDevicePixelRatio(const QEvent& Event) {
 }
 }  // namespace
 
-TListBoxView::TListBoxView(TListBox& ListBox) : FListBox(ListBox) {
-    InstallListBoxAccessibility();
+TListBoxView::TListBoxView(TListBoxModel& List) : FList(List) {
+    FList.AddObserver(*this);
+    MakeListBoxAccessible(*this, *this);
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -53,38 +51,32 @@ TListBoxView::TListBoxView(TListBox& ListBox) : FListBox(ListBox) {
     connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
 }
 
-int TListBoxView::RowCount() const { return FListBox.Items->Count(); }
-
-std::string_view TListBoxView::RowText(int Row) const { return FListBox.Items->Get(Row); }
-
-int TListBoxView::SelectedRow() const { return FListBox.ItemIndex(); }
+TListBoxView::~TListBoxView() { FList.RemoveObserver(*this); }
 
 int TListBoxView::TopIndex() const { return verticalScrollBar()->value(); }
 
-int TListBoxView::RowsInView() const { return std::max(1, viewport()->height() / FListBox.ItemHeight()); }
+int TListBoxView::RowsInView() const { return std::max(1, viewport()->height() / FList.ItemHeight()); }
 
 int TListBoxView::RowAt(QPoint Point) const {
     if (Point.y() < 0 || Point.x() < 0 || Point.x() >= viewport()->width()) return -1;
-    const long long Row = TopIndex() + static_cast<long long>(Point.y() / FListBox.ItemHeight());
-    return Row < RowCount() ? static_cast<int>(Row) : -1;
+    const long long Row = TopIndex() + static_cast<long long>(Point.y() / FList.ItemHeight());
+    return Row < FList.ItemCount() ? static_cast<int>(Row) : -1;
 }
 
 QRect TListBoxView::RowRect(int Row) const {
-    const int Height = FListBox.ItemHeight();
+    const int Height = FList.ItemHeight();
     const long long Y = static_cast<long long>(Row - TopIndex()) * Height;
     // Rows far out of view keep their true order; the limit leaves room for the row's bottom in int.
     constexpr long long Far = 1 << 30;
     return {0, static_cast<int>(std::clamp(Y, -Far, Far)), viewport()->width(), Height};
 }
 
-void TListBoxView::SelectAsUser(int Row) { FListBox.SelectAsUser(Row); }
-
-int TListBoxView::CaretRow() const { return std::max(SelectedRow(), 0); }
+int TListBoxView::CaretRow() const { return std::max(FList.ItemIndex(), 0); }
 
 void TListBoxView::UpdateScrollRange() {
     const int Rows = RowsInView();
     verticalScrollBar()->setPageStep(Rows);
-    verticalScrollBar()->setRange(0, std::max(0, RowCount() - Rows));
+    verticalScrollBar()->setRange(0, std::max(0, FList.ItemCount() - Rows));
 }
 
 void TListBoxView::Appended(int Row) {
@@ -96,8 +88,6 @@ void TListBoxView::Appended(int Row) {
         QMetaObject::invokeMethod(this, Sync, Qt::QueuedConnection);
     }
     if (Row - TopIndex() <= RowsInView()) viewport()->update(RowRect(Row));
-    // Assistive technology hears of the run of appends once, with the range update.
-    if (FFirstUnannounced < 0 && QAccessible::isActive()) FFirstUnannounced = Row;
 }
 
 void TListBoxView::SelectionChanged(int Old, int New) {
@@ -105,10 +95,6 @@ void TListBoxView::SelectionChanged(int Old, int New) {
     if (New >= 0) {
         EnsureVisible(New);
         viewport()->update(RowRect(New));
-    }
-    if (QAccessible::isActive()) {
-        SyncScrollRange();  // the rows appended so far are announced before their selection
-        NotifySelectionChanged(*this, Old, New);
     }
 }
 
@@ -123,10 +109,6 @@ void TListBoxView::SyncScrollRange() {
     if (!FRangePending) return;
     FRangePending = false;
     UpdateScrollRange();
-    if (FFirstUnannounced >= 0) {
-        const int First = std::exchange(FFirstUnannounced, -1);
-        if (QAccessible::isActive()) NotifyRowsInserted(*this, First, RowCount() - 1);
-    }
 }
 
 void TListBoxView::EnsureVisible(int Row) {
@@ -162,7 +144,7 @@ bool TListBoxView::event(QEvent* Event) {
     const QRect Device = DeviceRect(*this, Ratio);
     Painter.scale(1 / Ratio, 1 / Ratio);
     Painter.fillRect(Device, palette().color(QPalette::Mid));
-    Painter.fillRect(Device.adjusted(Edge, Edge, -Edge, -Edge), ToQColor(FListBox.Color(), palette(), TSurface::Field));
+    Painter.fillRect(Device.adjusted(Edge, Edge, -Edge, -Edge), ToQColor(FList.Color(), palette(), TSurface::Field));
     return true;
 }
 
@@ -189,23 +171,23 @@ void TListBoxView::paintEvent(QPaintEvent* Event) {
     const auto InLogicalPixels = [&] { Painter.setWorldTransform(QTransform()); };
 
     const QRect Exposed = Event->rect();
-    const QColor Background = ToQColor(FListBox.Color(), Colors, TSurface::Field);
+    const QColor Background = ToQColor(FList.Color(), Colors, TSurface::Field);
     InDevicePixels();
     Painter.fillRect(ToDevice.mapRect(QRectF(Exposed)).toAlignedRect(), Background);
-    const QColor TextColor = ToQColor(FListBox.Font().Color, Colors, TSurface::Field);
+    const QColor TextColor = ToQColor(FList.Font().Color, Colors, TSurface::Field);
     const QFontMetricsF Metrics(font());
-    const int Height = FListBox.ItemHeight();
-    const int Count = RowCount();
+    const int Height = FList.ItemHeight();
+    const int Count = FList.ItemCount();
     const int First = TopIndex() + std::max(0, Exposed.top()) / Height;
     const int Last = std::min(Count - 1, TopIndex() + std::max(0, Exposed.bottom()) / Height);
     for (int Row = First; Row <= Last; ++Row) {
         const QRect Rect = RowRect(Row);
-        const bool Selected = Row == SelectedRow();
+        const bool Selected = Row == FList.ItemIndex();
         if (Selected) Painter.fillRect(RowPixels(Rect), Colors.color(QPalette::Highlight));
         // Centred in the row as the style centres a line, then moved to the nearest device pixel.
         const qreal Baseline = Rect.top() + (Height - Metrics.height()) / 2 + Metrics.ascent();
         const QPointF Start = ToLogical.map(QPointF(DeviceX(TextIndent), DeviceY(Baseline)));
-        const std::string_view Text = RowText(Row);
+        const std::string_view Text = FList.ItemText(Row);
         InLogicalPixels();
         Painter.setPen(Selected ? Colors.color(QPalette::HighlightedText) : TextColor);
         Painter.drawText(Start, QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())));
@@ -217,7 +199,7 @@ void TListBoxView::paintEvent(QPaintEvent* Event) {
         const QRect Pixels = RowPixels(RowRect(CaretRow()));
         QStyleOptionFocusRect Option;
         Option.initFrom(this);
-        Option.backgroundColor = SelectedRow() >= 0 ? Colors.color(QPalette::Highlight) : Background;
+        Option.backgroundColor = FList.ItemIndex() >= 0 ? Colors.color(QPalette::Highlight) : Background;
         Painter.setClipRect(Pixels, Qt::IntersectClip);
         for (int Line = 0; Line < EdgeInDevicePixels(Ratio) && 2 * Line < Pixels.height(); ++Line) {
             Option.rect = Pixels.adjusted(Line, Line, -Line, -Line);
@@ -232,7 +214,7 @@ void TListBoxView::resizeEvent(QResizeEvent* Event) {
 }
 
 void TListBoxView::SelectFromMouse(QPoint Point) {
-    if (const int Row = RowAt(Point); Row >= 0) SelectAsUser(Row);
+    if (const int Row = RowAt(Point); Row >= 0) FList.SelectAsUser(Row);
 }
 
 void TListBoxView::mousePressEvent(QMouseEvent* Event) {
@@ -244,8 +226,8 @@ void TListBoxView::mouseMoveEvent(QMouseEvent* Event) {
 }
 
 void TListBoxView::keyPressEvent(QKeyEvent* Event) {
-    const int Count = RowCount();
-    const int Current = SelectedRow();
+    const int Count = FList.ItemCount();
+    const int Current = FList.ItemIndex();
     const int Page = std::max(1, RowsInView() - 1);
     int Target;
     switch (Event->key()) {
@@ -267,7 +249,7 @@ void TListBoxView::keyPressEvent(QKeyEvent* Event) {
             Event->ignore();
             return;
     }
-    if (Count > 0) SelectAsUser(std::clamp(Target, 0, Count - 1));
+    if (Count > 0) FList.SelectAsUser(std::clamp(Target, 0, Count - 1));
 }
 
 void TListBoxView::TypeAhead(const QKeyEvent& Event) {
@@ -278,21 +260,20 @@ void TListBoxView::TypeAhead(const QKeyEvent& Event) {
     FTyped = Continues ? FTyped + Key : Key;
     FTypedAt = Now;
     // Once longer than every entry, the text can match none, however long it grows.
-    FTyped.resize(std::min(FTyped.size(), FListBox.Items->LongestLength() + 1));
+    FTyped.resize(std::min(FTyped.size(), FList.LongestItem() + 1));
 
     // The same key again and again steps through the entries that begin with it; a longer text
     // may still match the selected entry itself.
     const bool Repeated = std::ranges::all_of(FTyped, [&](char C) { return C == FTyped.front(); });
     const std::string_view Prefix = Repeated ? std::string_view(FTyped).substr(0, Key.size()) : std::string_view(FTyped);
-    const int Current = SelectedRow();
+    const int Current = FList.ItemIndex();
     const int Start = Current < 0 ? 0 : Repeated ? Current + 1 : Current;
-    if (const int Row = FListBox.Items->FindPrefix(Prefix, Start); Row >= 0) SelectAsUser(Row);
+    if (const int Row = FList.FindItem(Prefix, Start); Row >= 0) FList.SelectAsUser(Row);
 }
 
 void TListBoxView::focusInEvent(QFocusEvent* Event) {
     QAbstractScrollArea::focusInEvent(Event);
     viewport()->update(RowRect(CaretRow()));
-    if (QAccessible::isActive()) NotifyFocus(*this);
 }
 
 void TListBoxView::focusOutEvent(QFocusEvent* Event) {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "ListBox.h"
+#include "ListBoxModel.h"
+#include "qt/ListBoxAccessible.h"
 
 #include <QAbstractScrollArea>
 
@@ -10,36 +11,24 @@
 
 // Draws a list box's entries itself, each one line high at its index times the item height, so
 // that appending, painting and selecting cost the same at any number of entries. Scroll bar,
-// focus rectangle, keyboard, mouse wheel and accessibility are provided here as well.
+// focus rectangle, keyboard and mouse wheel are provided here as well.
 //
-// What it shows, it reads from the list; what the list changes, the list tells it as its
-// observer; what it shows, it tells assistive technology through its own small interface below.
-class TListBoxView final : public QAbstractScrollArea, public TListBoxObserver {
+// It observes its list from its making to its end and reads the list through the list's model;
+// where its rows lie, it tells assistive technology, which observes the list itself.
+class TListBoxView final : public QAbstractScrollArea, public TListBoxObserver, public TListBoxRows {
 public:
-    explicit TListBoxView(TListBox& ListBox);
+    explicit TListBoxView(TListBoxModel& List);
+    ~TListBoxView() override;
+    TListBoxView(const TListBoxView&) = delete;
+    TListBoxView& operator=(const TListBoxView&) = delete;
 
-    // The rows that the view shows: one an entry of the list.
-    int RowCount() const;
-    std::string_view RowText(int Row) const;
-    // The selected row, or -1.
-    int SelectedRow() const;
-    // The entry at a point of the viewport, or -1.
-    int RowAt(QPoint Point) const;
-    // Where entry Row lies in the viewport, whether in view or not.
-    QRect RowRect(int Row) const;
-    // Selects entry Row as the user does, for assistive technology.
-    void SelectAsUser(int Row);
-    // The entry that carries the keyboard focus: the selected one, else the first.
-    int CaretRow() const;
+    TListBoxModel& List() const override { return FList; }
+    QRect RowRect(int Row) const override;
+    int RowAt(QPoint Point) const override;
+    int CaretRow() const override;
     int TopIndex() const;
     // What the user has typed for the search in progress.
     const std::string& TypedText() const { return FTyped; }
-
-    // What the list tells it.
-    void Appended(int Row) override;
-    void SelectionChanged(int Old, int New) override;
-    void ItemHeightChanged() override;
-    void ColorChanged() override;
 
 protected:
     bool event(QEvent* Event) override;
@@ -53,6 +42,12 @@ protected:
     void focusOutEvent(QFocusEvent* Event) override;
 
 private:
+    // What the list tells it.
+    void Appended(int Row) override;
+    void SelectionChanged(int Old, int New) override;
+    void ItemHeightChanged() override;
+    void ColorChanged() override;
+
     void UpdateScrollRange();
     // The range update that appends have left for later, made now.
     void SyncScrollRange();
@@ -62,9 +57,8 @@ private:
     // Selects the next entry that begins with what the user has just typed.
     void TypeAhead(const QKeyEvent& Event);
 
-    TListBox& FListBox;
+    TListBoxModel& FList;
     bool FRangePending = false;
-    int FFirstUnannounced = -1;  // the first appended entry that assistive technology has not been told of
     std::string FTyped;
     std::chrono::steady_clock::time_point FTypedAt;
 };

@@ -1,12 +1,29 @@
 #include "PanelView.h"
 
-#include "Panel.h"
+#include "qt/AccessibleRole.h"
 #include "qt/ColorMap.h"
 #include "qt/DevicePixels.h"
 
 #include <QPainter>
 
-TPanelView::TPanelView(TPanel& Panel) : FPanel(Panel) { setFocusPolicy(Qt::NoFocus); }
+TPanelView::TPanelView(TPanelModel& Panel) : FPanel(Panel) {
+    InstallAccessibleRole<TPanelView, QAccessible::Pane>();
+    setFocusPolicy(Qt::NoFocus);
+    FPanel.AddObserver(*this);
+}
+
+TPanelView::~TPanelView() { FPanel.RemoveObserver(*this); }
+
+void TPanelView::CaptionChanged() {
+    setAccessibleName(QString::fromStdString(FPanel.Caption()));
+    update();
+}
+
+// The colour to assistive technology is the same text as the list's entries.
+void TPanelView::ColorChanged() {
+    setAccessibleDescription(QString::fromStdString(ColorToText(FPanel.Color())));
+    update();
+}
 
 void TPanelView::paintEvent(QPaintEvent*) {
     QPainter Painter(this);
@@ -14,7 +31,7 @@ void TPanelView::paintEvent(QPaintEvent*) {
     Painter.fillRect(rect(), ToQColor(FPanel.Color(), Colors, TSurface::Face));
     PaintRaisedEdge(Painter, Colors);
     Painter.setPen(ToQColor(FPanel.Font().Color, Colors, TSurface::Face));
-    Painter.drawText(rect(), Qt::AlignCenter, Caption);
+    Painter.drawText(rect(), Qt::AlignCenter, QString::fromStdString(FPanel.Caption()));
 }
 
 // The raised edge, one pixel wide at scale 1: lit above and on the left, shaded below and on the

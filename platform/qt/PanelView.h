@@ -1,25 +1,28 @@
 #pragma once
 
-#include <QString>
+#include "PanelModel.h"
+
 #include <QWidget>
 
 class QPainter;
-class TPanel;
 
-// A panel's widget: its face in the panel's colour, a raised edge, and the caption centred.
-class TPanelView final : public QWidget {
+// A panel's widget: its face in the panel's colour, a raised edge, and the caption centred. To
+// assistive technology it is a pane, named by its caption and described by its colour.
+class TPanelView final : public QWidget, public TPanelObserver {
 public:
-    // Made while the panel itself is being constructed, as the other controls' views are: it keeps
-    // the panel and reads it only when it paints.
-    explicit TPanelView(TPanel& Panel);
-
-    QString Caption;
+    explicit TPanelView(TPanelModel& Panel);
+    ~TPanelView() override;
+    TPanelView(const TPanelView&) = delete;
+    TPanelView& operator=(const TPanelView&) = delete;
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
 
 private:
+    void CaptionChanged() override;
+    void ColorChanged() override;
+
     void PaintRaisedEdge(QPainter& Painter, const QPalette& Colors) const;
 
-    const TPanel& FPanel;
+    TPanelModel& FPanel;
 };

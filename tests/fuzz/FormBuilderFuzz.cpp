@@ -4,10 +4,10 @@
 #include "Application.h"
 #include "Errors.h"
 #include "FormParser.h"
-#include "Runtime.h"
 #include "TestForm.h"
 #include "TestProgram.h"
 #include "TextPlaces.h"
+#include "runtime/Runtime.h"
 
 #include <QByteArray>
 #include <QtGlobal>

@@ -1,4 +1,4 @@
-#include "SilentBuses.h"
+#include "runtime/SilentBuses.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 
 #include "Application.h"
 #include "Gui.h"
-#include "Runtime.h"
 #include "TestForm.h"
 #include "TestProgram.h"
+#include "runtime/Runtime.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // tests.
 
 #include "Offscreen.h"
-#include "Runtime.h"
 #include "TestProgram.h"
+#include "runtime/Runtime.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 
 #include "Gui.h"
 #include "Program.h"
-#include "Runtime.h"
 #include "Unit1.h"
-#include "qt/StartupHelpers.h"
 #include "qt/WidgetOf.h"
+#include "runtime/Runtime.h"
+#include "runtime/qt/StartupHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "qt/PaintingThreads.h"
+#include "runtime/qt/PaintingThreads.h"
 
 #include <QSemaphore>
 #include <QThreadPool>

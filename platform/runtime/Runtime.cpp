@@ -1,17 +1,17 @@
-#include "Runtime.h"
+#include "runtime/Runtime.h"
 
 #include "Application.h"
-#include "Bounded.h"
-#include "DisplayCheck.h"
 #include "ErrorDisplay.h"
 #include "Errors.h"
-#include "ProcessLimits.h"
-#include "ScaleSettings.h"
-#include "SilentBuses.h"
-#include "qt/PaintingThreads.h"
-#include "qt/ProgramIcon.h"
-#include "qt/StartupHelpers.h"
-#include "qt/StartupMessages.h"
+#include "runtime/Bounded.h"
+#include "runtime/DisplayCheck.h"
+#include "runtime/ProcessLimits.h"
+#include "runtime/ScaleSettings.h"
+#include "runtime/SilentBuses.h"
+#include "runtime/qt/PaintingThreads.h"
+#include "runtime/qt/ProgramIcon.h"
+#include "runtime/qt/StartupHelpers.h"
+#include "runtime/qt/StartupMessages.h"
 
 #include <QApplication>
 #include <QGuiApplication>

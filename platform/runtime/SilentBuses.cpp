@@ -1,6 +1,6 @@
-#include "SilentBuses.h"
+#include "runtime/SilentBuses.h"
 
-#include "Bounded.h"
+#include "runtime/Bounded.h"
 
 #include <dbus/dbus.h>
 #include <sys/socket.h>

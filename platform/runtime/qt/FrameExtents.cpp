@@ -1,6 +1,6 @@
-#include "qt/FrameExtents.h"
+#include "runtime/qt/FrameExtents.h"
 
-#include "qt/WindowEventWatch.h"
+#include "runtime/qt/WindowEventWatch.h"
 
 #include <QGuiApplication>
 #include <QWidget>

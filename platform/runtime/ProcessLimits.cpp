@@ -1,4 +1,4 @@
-#include "ProcessLimits.h"
+#include "runtime/ProcessLimits.h"
 
 #include "Errors.h"
 

@@ -1,4 +1,4 @@
-#include "ScaleSettings.h"
+#include "runtime/ScaleSettings.h"
 
 #include <cstdlib>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "qt/WindowEventWatch.h"
+#include "runtime/qt/WindowEventWatch.h"
 
 #include <QCoreApplication>
 #include <QWidget>

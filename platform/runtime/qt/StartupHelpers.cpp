@@ -1,6 +1,6 @@
-#include "StartupHelpers.h"
+#include "runtime/qt/StartupHelpers.h"
 
-#include "DisplayCheck.h"
+#include "runtime/DisplayCheck.h"
 
 #include <QDBusConnection>
 #include <QFontDatabase>

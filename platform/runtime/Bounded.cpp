@@ -1,4 +1,4 @@
-#include "Bounded.h"
+#include "runtime/Bounded.h"
 
 #include <algorithm>
 #include <condition_variable>

@@ -1,6 +1,6 @@
-#include "qt/WindowGone.h"
+#include "runtime/qt/WindowGone.h"
 
-#include "qt/WindowEventWatch.h"
+#include "runtime/qt/WindowEventWatch.h"
 
 #include <QWidget>
 

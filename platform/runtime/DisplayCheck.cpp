@@ -1,7 +1,7 @@
-#include "DisplayCheck.h"
+#include "runtime/DisplayCheck.h"
 
-#include "Bounded.h"
 #include "Errors.h"
+#include "runtime/Bounded.h"
 
 #include <xcb/xcb.h>
 

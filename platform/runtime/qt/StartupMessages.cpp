@@ -1,8 +1,8 @@
-#include "StartupMessages.h"
+#include "runtime/qt/StartupMessages.h"
 
-#include "DisplayCheck.h"
 #include "ErrorDisplay.h"
 #include "Errors.h"
+#include "runtime/DisplayCheck.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,4 +1,4 @@
-#include "ProgramIcon.h"
+#include "runtime/qt/ProgramIcon.h"
 
 #include <QByteArray>
 #include <QFile>
