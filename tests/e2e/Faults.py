@@ -1,8 +1,25 @@
-"""Faults of the surroundings that a stock Qt window lives through, tried on the program and, where
-the comparison is the point, on the same window in plain Qt (plain_window) beside it.
+"""Faults of the program's surroundings, each tried on the real program and, where the comparison is
+the point, on the same window in plain Qt (plain_window) beside it. Every wait has a bound, so that
+a program that freezes or never ends fails its case instead of hanging the run.
 
 Each CASE starts Xvfb with openbox and a session bus of its own, runs its fault and fails unless the
-program's window is painted and a close through the window manager ends it with exit code 0:
+program's window is painted and a close through the window manager ends it with exit code 0, or,
+where the fault leaves no window to open, unless it ends with one clear line and exit code 1:
+  window-destroyed  the window destroyed by another client of the display, as xdotool's
+                    windowclose or a session manager does it: exit code 0, as after a close
+  few-descriptors   ulimit -n from 5 (8 under the sanitizers, whose run-time holds descriptors of
+                    its own) to 16: one line on descriptors and exit code 1, before the window
+                    system starts (a stock window crashed or froze)
+  low-soft-descriptor-limit
+                    a soft limit of 16 under a hard one of 4096, which the program raises: the
+                    window works through Return and Down
+  silent-session-bus, silent-accessibility-bus
+                    the bus's variable names a socket that takes the connection and never answers:
+                    the window within 5 s without the bus, and one warning
+  silent-x-server   DISPLAY names a socket that takes the connection and never answers: one line
+                    and exit code 1 after 30 s
+  memory-runs-out   once the window is up, the address space limited to a little above what it
+                    uses; after Qt's painting pool's idle time (31 s) a large repaint and a close
   broken-stderr     standard error a pipe whose reader has gone, with a warning of the program's own
   stopped-start     stopped (SIGSTOP) 25 ms after its start for 6 s, then continued
   grabbed-server    the X server grabbed by another client for 10 s as it starts
@@ -25,7 +42,7 @@ program's window is painted and a close through the window manager ends it with 
   uncached-fonts    thousands of fonts with no cache that can be written: fontconfig scans them
                     as often as for the stock window
 
-Usage: FaultsBesideStock.py CASE PROGRAM PLAIN
+Usage: Faults.py CASE PROGRAM PLAIN
 """
 
 import os
@@ -43,7 +60,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from EndToEnd import Failure, finish, wait_until  # noqa: E402
 from XSession import XSession  # noqa: E402
 
-from Xlib import X, display, protocol  # noqa: E402
+from Xlib import XK, X, display, protocol  # noqa: E402
+from Xlib.ext import xtest  # noqa: E402
 
 WARNING = "brightcolours: warning: "
 
@@ -115,6 +133,174 @@ def opens_and_closes(window, seconds=None):
     code = window.close()
     if code != 0:
         raise Failure(f"{window.log}: exit code {code}, not 0")
+
+
+def program_window(session, program, log="program", **start):
+    return Window(session, [program], log, "Form1", **start)
+
+
+def linked(program, *libraries):
+    """Whether the program is linked with one of LIBRARIES (the sanitizers' run-times)."""
+    linked_with = subprocess.run(["ldd", program], capture_output=True, text=True).stdout
+    return any(library in linked_with for library in libraries)
+
+
+def key(session, window, *names):
+    """Presses and releases each key of NAMES (X keysym names) in the window, which has the focus."""
+    window.set_input_focus(X.RevertToParent, X.CurrentTime)
+    for name in names:
+        code = session.display.keysym_to_keycode(XK.string_to_keysym(name))
+        xtest.fake_input(session.display, X.KeyPress, code)
+        xtest.fake_input(session.display, X.KeyRelease, code)
+    session.display.sync()
+
+
+def ended_within(process, seconds, what):
+    try:
+        return process.wait(seconds)
+    except subprocess.TimeoutExpired:
+        raise Failure(f"{what}: still running after {seconds} s")
+
+
+def window_destroyed(session, program, plain):
+    window = program_window(session, program)
+    window.find()
+    other = display.Display(session.env["DISPLAY"])
+    other.create_resource_object("window", window.window.id).destroy()
+    other.sync()
+    other.close()
+    code = ended_within(window.process, 5, "the window destroyed from outside")
+    if code != 0:
+        raise Failure(f"the window destroyed from outside: exit code {code}, not 0")
+
+
+def limited_descriptors(soft, hard):
+    def limit():
+        resource.setrlimit(resource.RLIMIT_NOFILE, (soft, hard))
+        os.setsid()
+    return limit
+
+
+def few_descriptors(session, program, plain):
+    lowest = 8 if linked(program, "libasan", "libubsan") else 5
+    for limit in range(lowest, 17):
+        try:
+            run = subprocess.run([program], env=session.env, capture_output=True, text=True, timeout=10,
+                                 preexec_fn=limited_descriptors(limit, limit))
+        except subprocess.TimeoutExpired:
+            raise Failure(f"ulimit -n {limit}: still running after 10 s")
+        output = (run.stdout + run.stderr).strip()
+        if run.returncode != 1:
+            raise Failure(f"ulimit -n {limit}: exit code {run.returncode}, not 1: {output}")
+        if not (output.startswith("Application Error: EOutOfResources: Too few file descriptors: ")
+                and output.endswith(" (ulimit -n).") and "\n" not in output):
+            raise Failure(f"ulimit -n {limit}: not the one line on descriptors: {output}")
+
+
+def low_soft_descriptor_limit(session, program, plain):
+    window = program_window(session, program, preexec_fn=limited_descriptors(16, 4096), start_new_session=False)
+    window.find()
+    window.painted()
+    for _ in range(3):
+        key(session, window.window, "Return", "Down")
+        time.sleep(0.3)
+    if window.process.poll() is not None:
+        raise Failure(f"under a soft limit of 16 the program ended after Return, with {window.process.returncode}")
+    code = window.close()
+    if code != 0:
+        raise Failure(f"under a soft limit of 16: exit code {code}, not 0")
+
+
+class SilentPeer:
+    """A unix socket at PATH that takes every connection and never says a word."""
+
+    def __init__(self, path):
+        self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.listener.bind(path)
+        self.listener.listen(64)
+        self.path, self.held = path, []
+        threading.Thread(target=self.serve, daemon=True).start()
+
+    def serve(self):
+        while True:
+            try:
+                self.held.append(self.listener.accept()[0])
+            except OSError:
+                return
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self.listener.close()
+        for client in self.held:
+            client.close()
+        if os.path.exists(self.path):
+            os.unlink(self.path)
+
+
+def silent_bus(variable):
+    def case(session, program, plain):
+        with SilentPeer(os.path.join(session.work, "silent-bus")) as peer:
+            address = "unix:path=" + peer.path
+            window = program_window(session, program, extra_env={variable: address})
+            opens_and_closes(window, seconds=5)
+            warnings = [line for line in window.lines() if line.startswith(WARNING)]
+            if not (len(warnings) == 1 and f"bus at {address} does not answer; the program starts without it" in warnings[0]):
+                raise Failure(f"{variable} silent: not one warning about the bus: {warnings}")
+    return case
+
+
+def silent_x_server(session, program, plain):
+    number = 99
+    while os.path.exists(f"/tmp/.X11-unix/X{number}"):
+        number += 1
+    with SilentPeer(f"/tmp/.X11-unix/X{number}"):
+        try:
+            run = subprocess.run([program], env=dict(session.env, DISPLAY=f":{number}"), capture_output=True,
+                                 text=True, timeout=45)
+        except subprocess.TimeoutExpired:
+            raise Failure("a silent X server: still running after 45 s")
+    output = (run.stdout + run.stderr).strip()
+    expected = f"Application Error: EDisplayError: No display answered within 30 s: DISPLAY=:{number}."
+    if run.returncode != 1 or output != expected:
+        raise Failure(f"a silent X server: exit code {run.returncode} and {output!r}, not 1 and the one line")
+
+
+def memory_runs_out(session, program, plain):
+    window = program_window(session, program)
+    window.find()
+    window.painted()
+    key(session, window.window, "Return")
+    time.sleep(1)  # the painting threads are made as the message loop starts
+    pid = window.process.pid
+    with open(f"/proc/{pid}/status") as status:
+        used = next(int(line.split()[1]) for line in status if line.startswith("VmSize:"))
+    limit = (used + 4096) * 1024
+    resource.prlimit(pid, resource.RLIMIT_AS, (limit, limit))
+    time.sleep(31)
+    # The threads of Qt's painting are still there after the pool's idle time: a freed thread's
+    # stack that the C library keeps for the next thread could hide the freeze below. Where Qt
+    # paints on the main thread alone (QT_NO_GUI_THREADPOOL, from Qt 6.8 on: the build sets
+    # PAINTS_WITHOUT_A_POOL for this case), there is no such thread.
+    pooled = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/comm") as comm:
+                pooled += comm.read().strip() == "Thread (pooled)"
+        except OSError:
+            pass
+    if os.environ.get("PAINTS_WITHOUT_A_POOL"):
+        if pooled != 0:
+            raise Failure(f"{pooled} pooled threads, where Qt paints without its pool")
+    elif pooled < 1:
+        raise Failure("no painting thread left after 31 s idle")
+    window.window.configure(width=900, height=700)
+    key(session, window.window, "End")
+    time.sleep(1)
+    code = window.close()
+    if code != 0:
+        raise Failure(f"exit code {code}, not 0 (frozen in a paint?)")
 
 
 def both(session, program, plain, case, **start):
@@ -341,6 +527,13 @@ def uncached_fonts(session, program, plain):
 
 
 CASES = {
+    "window-destroyed": window_destroyed,
+    "few-descriptors": few_descriptors,
+    "low-soft-descriptor-limit": low_soft_descriptor_limit,
+    "silent-session-bus": silent_bus("DBUS_SESSION_BUS_ADDRESS"),
+    "silent-accessibility-bus": silent_bus("AT_SPI_BUS_ADDRESS"),
+    "silent-x-server": silent_x_server,
+    "memory-runs-out": memory_runs_out,
     "broken-stderr": broken_stderr,
     "stopped-start": stopped_start,
     "grabbed-server": grabbed_server,
