@@ -102,9 +102,8 @@ TRuntime::TRuntime(const TProgramIdentity& Program) : FArgv0(Program.ProcessName
     WaitForFontConfiguration();
     // The threads of Qt's painting are made for good as the message loop starts, while it waits
     // for the window manager to show the window: made by the start-up helper, which the main
-    // thread joins before the loop, they delayed the start. A posted call, not a timer: no timer
-    // runs while nobody acts.
-    QMetaObject::invokeMethod(FQtApplication.get(), &KeepPaintingThreads, Qt::QueuedConnection);
+    // thread joins before the loop, they delayed the start.
+    KeepPaintingThreadsAsTheLoopStarts(*FQtApplication);
     QApplication::setQuitOnLastWindowClosed(false);
     QGuiApplication::setDesktopFileName(QString::fromStdString(Program.ApplicationId));
     QApplication::setWindowIcon(ProgramIcon());

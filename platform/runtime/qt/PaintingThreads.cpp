@@ -1,5 +1,6 @@
 #include "runtime/qt/PaintingThreads.h"
 
+#include <QObject>
 #include <QSemaphore>
 #include <QThreadPool>
 #include <QtGlobal>
@@ -8,16 +9,19 @@
 #include <memory>
 
 namespace {
-// From this version on, QtGui paints with a pool of its own, which QT_NO_GUI_THREADPOOL turns off.
-constexpr bool PaintsWithAPoolOfItsOwn = QT_VERSION >= QT_VERSION_CHECK(6, 8, 0);
+// QtGui paints with a pool of its own, which QT_NO_GUI_THREADPOOL turns off (Qt 6.8 and later; the
+// build says which).
+constexpr bool PaintsWithAPoolOfItsOwn = BRIGHTCOLOURS_QT_HAS_GUI_POOL;
 }  // namespace
 
 void PaintWithoutLaterThreads() {
     if (PaintsWithAPoolOfItsOwn && !qEnvironmentVariableIsSet("QT_NO_GUI_THREADPOOL")) qputenv("QT_NO_GUI_THREADPOOL", "1");
 }
 
+namespace {
+// The global pool's threads made now, while the process has room, and kept. Waits at most a second
+// for them; threads that the system refuses even now are left to the pool as before.
 void KeepPaintingThreads() {
-    if (PaintsWithAPoolOfItsOwn) return;
     // The global pool serves no other work in this program; it is limited as Qt limits its own
     // painting pool, to 4 to 8 threads.
     QThreadPool* Pool = QThreadPool::globalInstance();
@@ -38,4 +42,11 @@ void KeepPaintingThreads() {
         });
     (void)Running->tryAcquire(Count, 1000);
     Release->release(Count);
+}
+}  // namespace
+
+void KeepPaintingThreadsAsTheLoopStarts(QObject& Application) {
+    if (PaintsWithAPoolOfItsOwn) return;
+    // A posted call, not a timer: no timer runs while nobody acts.
+    QMetaObject::invokeMethod(&Application, &KeepPaintingThreads, Qt::QueuedConnection);
 }

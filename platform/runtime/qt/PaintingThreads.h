@@ -16,7 +16,8 @@
 // unless the user has set it.
 void PaintWithoutLaterThreads();
 
-// On the main thread as the message loop starts: on Qt 6.4, the global pool's threads made now,
-// while the process has room, and kept. Waits at most a second for them; threads that the system
-// refuses even now are left to the pool as before. Nothing on Qt 6.8 and later.
-void KeepPaintingThreads();
+class QObject;
+
+// On Qt 6.4, as the message loop starts, on the main thread: the global pool's threads made while
+// the process has room, and kept; posted to Application now. Nothing on Qt 6.8 and later.
+void KeepPaintingThreadsAsTheLoopStarts(QObject& Application);
