@@ -17,6 +17,12 @@ from the text. The window follows the desktop's theme.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# Where scripts/package leaves the package: the package preset's build folder, under CPack's Debian
+# name for this machine's architecture.
+execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE BRIGHTCOLOURS_PACKAGE_ARCHITECTURE
+                OUTPUT_STRIP_TRAILING_WHITESPACE)
+set(BRIGHTCOLOURS_PACKAGE_FILE
+    ${PROJECT_SOURCE_DIR}/build/package/brightcolours_${PROJECT_VERSION}_${BRIGHTCOLOURS_PACKAGE_ARCHITECTURE}.deb)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://brightcolours.org/)

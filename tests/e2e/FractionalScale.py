@@ -28,7 +28,7 @@ from XSession import XSession  # noqa: E402
 from Xlib import X, XK  # noqa: E402
 from Xlib.ext import xtest  # noqa: E402
 
-APP_ID = "org.brightcolours.BrightColours"
+APP_ID = os.environ["BRIGHTCOLOURS_APP_ID"]  # the application id, which CTest gives
 LIST = (40, 32, 193, 265)  # the list's place and size in the window, in logical pixels
 KEYS = ["Return", "Tab", "Down", "Down", "Down"]
 # Each key's effect is on the screen well within this; the list is then left alone.

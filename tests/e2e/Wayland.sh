@@ -10,7 +10,7 @@ here=$(dirname "$0")
 source "$here/../support/XServer.sh"
 # shellcheck source=../support/Wayland.sh
 source "$here/../support/Wayland.sh"
-id=org.brightcolours.BrightColours
+id=${BRIGHTCOLOURS_APP_ID:?the application id, which CTest gives}
 
 start_session_bus
 start_compositor

@@ -4,7 +4,7 @@
 # X server of the test: its menu entry, icons and metainfo are in place, its window opens and
 # closing it ends it with exit code 0. The release is this machine's unless RELEASE names the one
 # that built a package brought from elsewhere.
-# Usage: InstallTest.sh PACKAGE.deb [RELEASE]
+# Usage: BRIGHTCOLOURS_APP_ID=ID InstallTest.sh PACKAGE.deb [RELEASE]
 set -euo pipefail
 [ -f "$1" ] || { echo "FAILED: no package $1: scripts/package makes it" >&2; exit 1; }
 deb=$(realpath "$1")
@@ -38,7 +38,7 @@ echo "== A clean $title from ${release_sources[*]}, with the package installed b
   "$release" "$root" "${release_sources[@]}" >"$work/mmdebstrap.log" 2>&1 || fail "the package did not install"
 echo "installed in $(($(date +%s) - started)) s: $(grep -c '^Setting up' "$work/mmdebstrap.log") packages set up"
 
-id=org.brightcolours.BrightColours
+id=${BRIGHTCOLOURS_APP_ID:?the application id, which CTest gives}
 for file in usr/bin/brightcolours usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml \
   usr/share/icons/hicolor/scalable/apps/$id.svg usr/share/icons/hicolor/48x48/apps/$id.png \
   usr/share/man/man1/brightcolours.1.gz usr/share/doc/brightcolours/copyright; do
