@@ -16,7 +16,7 @@ void RunWithin(std::chrono::milliseconds Limit, const std::function<void()>& Wor
 // returned within Limit, so that a closed program always ends. The window system's own shut-down
 // can wait for ever: Qt 6.4's Wayland platform, now and then, waits in its display's destructor
 // for its event thread, which waits in libwayland for a read that the main thread had prepared
-// and will never make (seen in about 1 of 100 closes, and in a plain Qt window as well).
+// and will never make, in a plain Qt window as well.
 void EndWithin(std::chrono::milliseconds Limit, int ExitCode, const std::function<void()>& End);
 
 // Makes each connect, send and receive on the socket Fd wait at most Limit (SO_SNDTIMEO and
