@@ -3,8 +3,6 @@
 #include "Exception.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 #include <limits>
 
 namespace {
@@ -49,29 +47,11 @@ int RowOfName(std::string_view Text) noexcept {
 
 // ---- Writing -------------------------------------------------------------------------------
 
-// Big-endian hosts only: the word of digits is always formed with the first byte lowest.
-[[maybe_unused]] constexpr std::uint64_t ByteSwap(std::uint64_t Word) noexcept {
-    std::uint64_t Swapped = 0;
-    for (int I = 0; I < 8; ++I, Word >>= 8) Swapped = (Swapped << 8) | (Word & 0xFF);
-    return Swapped;
-}
-
-// "$" and the 32 bits as eight upper-case hexadecimal digits. The digits are formed together in
-// one 64-bit word, the most significant digit in its lowest byte: the byte order reversed, then
-// each byte's two nibbles spread into two bytes, then each nibble turned into its digit.
+// "$" and the 32 bits as eight upper-case hexadecimal digits, the most significant first.
 std::string HexText(std::uint32_t Bits) {
-    std::uint64_t Word = (Bits >> 24) | ((Bits >> 8) & 0xFF00u) | ((Bits << 8) & 0xFF0000u) | (Bits << 24);
-    Word = ((Word & 0xFFFF0000u) << 16) | (Word & 0xFFFFu);
-    Word = ((Word & 0x0000FF000000FF00u) << 8) | (Word & 0x000000FF000000FFu);
-    Word = ((Word & 0x000F000F000F000Fu) << 8) | ((Word & 0x00F000F000F000F0u) >> 4);
-    // '0' + n, and 7 more for 10 to 15, the nibbles that carry into the 0x10 bit once 6 is added.
-    constexpr std::uint64_t Ones = 0x0101010101010101u;
-    const std::uint64_t Letters = ((Word + 6 * Ones) >> 4) & Ones;
-    Word += '0' * Ones + 7 * Letters;
-    if constexpr (std::endian::native == std::endian::big) Word = ByteSwap(Word);
-
+    constexpr std::string_view Digits = "0123456789ABCDEF";
     std::string Text(9, '$');
-    std::memcpy(Text.data() + 1, &Word, sizeof Word);
+    for (std::size_t I = 8; I >= 1; --I, Bits >>= 4) Text[I] = Digits[Bits & 0xFu];
     return Text;
 }
 
