@@ -58,73 +58,11 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from EndToEnd import Failure, finish, wait_until  # noqa: E402
-from XSession import XSession  # noqa: E402
+from XSession import Window, XSession  # noqa: E402
 
-from Xlib import XK, X, display, protocol  # noqa: E402
-from Xlib.ext import xtest  # noqa: E402
+from Xlib import display  # noqa: E402
 
 WARNING = "brightcolours: warning: "
-
-
-class Window:
-    """A program of the session and its visible main window, found by its title."""
-
-    def __init__(self, session, command, log, title, seconds=15, **start):
-        self.session, self.title, self.log = session, title, log
-        self.process = session.start(command, log, **start)
-        self.window = None
-        self.seconds = seconds
-
-    def find(self, seconds=None):
-        connection = self.session.display
-
-        def search():
-            if self.process.poll() is not None:
-                raise Failure(f"{self.log}: ended with exit code {self.process.returncode} before its window showed")
-            stack = [self.session.root]
-            while stack:
-                window = stack.pop()
-                try:
-                    name = window.get_wm_name()
-                    attributes = window.get_attributes()
-                    children = window.query_tree().children
-                except Exception:  # gone meanwhile
-                    continue
-                if name == self.title and attributes.map_state == X.IsViewable:
-                    return window
-                stack.extend(children)
-            return None
-
-        self.window = wait_until(search, seconds or self.seconds, f"{self.log}: no window within {seconds or self.seconds} s")
-        connection.sync()
-        return self.window
-
-    def centre(self):
-        """The colour of the client area's centre on the screen, as (R, G, B)."""
-        geometry = self.window.get_geometry()
-        origin = self.window.translate_coords(self.session.root, 0, 0)
-        x, y = -origin.x + geometry.width // 2, -origin.y + geometry.height // 2
-        pixel = self.session.root.get_image(x, y, 1, 1, X.ZPixmap, 0xFFFFFFFF).data
-        return pixel[2], pixel[1], pixel[0]
-
-    def painted(self):
-        """Waits until the centre is painted: not black, as an unpainted window stays."""
-        return wait_until(lambda: self.centre() != (0, 0, 0), 5, f"{self.log}: the window was never painted")
-
-    def close(self):
-        """Closes the window through the manager, as its close button does; returns the exit code."""
-        message = protocol.event.ClientMessage(window=self.window, client_type=self.session.atom("_NET_CLOSE_WINDOW"),
-                                               data=(32, [X.CurrentTime, 2, 0, 0, 0]))
-        self.session.root.send_event(message, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
-        self.session.display.flush()
-        try:
-            return self.process.wait(10)
-        except subprocess.TimeoutExpired:
-            raise Failure(f"{self.log}: still running 10 s after the manager closed its window")
-
-    def lines(self):
-        with open(os.path.join(self.session.work, self.log + ".log"), errors="replace") as text:
-            return text.read().splitlines()
 
 
 def opens_and_closes(window, seconds=None):
@@ -143,16 +81,6 @@ def linked(program, *libraries):
     """Whether the program is linked with one of LIBRARIES (the sanitizers' run-times)."""
     linked_with = subprocess.run(["ldd", program], capture_output=True, text=True).stdout
     return any(library in linked_with for library in libraries)
-
-
-def key(session, window, *names):
-    """Presses and releases each key of NAMES (X keysym names) in the window, which has the focus."""
-    window.set_input_focus(X.RevertToParent, X.CurrentTime)
-    for name in names:
-        code = session.display.keysym_to_keycode(XK.string_to_keysym(name))
-        xtest.fake_input(session.display, X.KeyPress, code)
-        xtest.fake_input(session.display, X.KeyRelease, code)
-    session.display.sync()
 
 
 def ended_within(process, seconds, what):
@@ -202,7 +130,7 @@ def low_soft_descriptor_limit(session, program, plain):
     window.find()
     window.painted()
     for _ in range(3):
-        key(session, window.window, "Return", "Down")
+        window.keys("Return", "Down")
         time.sleep(0.3)
     if window.process.poll() is not None:
         raise Failure(f"under a soft limit of 16 the program ended after Return, with {window.process.returncode}")
@@ -271,7 +199,7 @@ def memory_runs_out(session, program, plain):
     window = program_window(session, program)
     window.find()
     window.painted()
-    key(session, window.window, "Return")
+    window.keys("Return")
     time.sleep(1)  # the painting threads are made as the message loop starts
     pid = window.process.pid
     with open(f"/proc/{pid}/status") as status:
@@ -296,7 +224,7 @@ def memory_runs_out(session, program, plain):
     elif pooled < 1:
         raise Failure("no painting thread left after 31 s idle")
     window.window.configure(width=900, height=700)
-    key(session, window.window, "End")
+    window.keys("End")
     time.sleep(1)
     code = window.close()
     if code != 0:

@@ -1,6 +1,8 @@
 """An X server (Xvfb) with a session bus and a window manager, all of a test's own: a HOME, XDG
 folders and a runtime folder under the test's scratch folder, so that nothing it starts writes
-into the user's home."""
+into the user's home. Beside it, what the tests do in such a session: find a program's window,
+read its pixels and frame, type and click in it as a person does, and close it as the manager's
+close button does."""
 
 import os
 import signal
@@ -8,7 +10,8 @@ import subprocess
 import time
 
 from EndToEnd import Failure, wait_until
-from Xlib import Xatom, display
+from Xlib import X, XK, Xatom, display, protocol
+from Xlib.ext import xtest
 
 
 class XSession:
@@ -27,6 +30,11 @@ class XSession:
             "XDG_CACHE_HOME": os.path.join(work, "home", ".cache"),
             "LANG": "C.UTF-8",
         }
+        # The sanitizers' settings of the test run reach the programs, which then fail as they
+        # should on what the sanitizers find.
+        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+            if name in os.environ:
+                self.env[name] = os.environ[name]
         os.makedirs(self.env["HOME"])
         os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700)
         read_end, write_end = os.pipe()
@@ -66,6 +74,12 @@ class XSession:
         check = self.root.get_full_property(self.atom("_NET_SUPPORTING_WM_CHECK"), Xatom.WINDOW)
         return check is not None and len(check.value) == 1
 
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self.close()
+
     def close(self):
         for process in reversed(self.processes):
             if process.poll() is None:
@@ -83,3 +97,140 @@ class XSession:
             os.kill(self.bus_pid, signal.SIGTERM)
         except (AttributeError, ProcessLookupError):
             pass
+
+
+class Window:
+    """A program started in SESSION and its visible top-level window, found by its TITLE. The
+    program's output goes to LOG.log in the scratch folder."""
+
+    def __init__(self, session, command, log, title, seconds=15, **start):
+        self.session, self.title, self.log = session, title, log
+        self.process = session.start(command, log, **start)
+        self.window = None
+        self.seconds = seconds
+
+    def find(self, seconds=None):
+        """Waits for the window to be mapped and gives it."""
+        connection = self.session.display
+
+        def search():
+            if self.process.poll() is not None:
+                raise Failure(f"{self.log}: ended with exit code {self.process.returncode} before its window showed")
+            return find_window(self.session, self.title)
+
+        self.window = wait_until(search, seconds or self.seconds, f"{self.log}: no window within {seconds or self.seconds} s")
+        connection.sync()
+        return self.window
+
+    def frame(self):
+        """The frame that the window manager has put around the window, (left, right, top, bottom)
+        in device pixels, or None before it has."""
+        extents = self.window.get_full_property(self.session.atom("_NET_FRAME_EXTENTS"), Xatom.CARDINAL)
+        return tuple(extents.value) if extents and len(extents.value) == 4 else None
+
+    def client_area(self):
+        """The client area's origin on the screen and its size, (x, y, width, height) in device
+        pixels."""
+        geometry = self.window.get_geometry()
+        origin = self.window.translate_coords(self.session.root, 0, 0)
+        return -origin.x, -origin.y, geometry.width, geometry.height
+
+    def outer_place(self):
+        """Where the frame's top-left corner is, once the window is framed, as (x, y)."""
+        frame = wait_until(self.frame, 30, f"{self.log}: the window manager put no frame around the window")
+        x, y, _, _ = self.client_area()
+        return x - frame[0], y - frame[2]
+
+    def pixel(self, x, y):
+        """The colour of the client area's pixel x, y on the screen, as (R, G, B)."""
+        left, top, _, _ = self.client_area()
+        return screen_pixel(self.session, left + x, top + y)
+
+    def centre(self):
+        _, _, width, height = self.client_area()
+        return self.pixel(width // 2, height // 2)
+
+    def painted(self):
+        """Waits until the centre is painted: not black, as an unpainted window stays."""
+        return wait_until(lambda: self.centre() != (0, 0, 0), 5, f"{self.log}: the window was never painted")
+
+    def active(self):
+        active = self.session.root.get_full_property(self.session.atom("_NET_ACTIVE_WINDOW"), Xatom.WINDOW)
+        return bool(active and active.value and active.value[0] == self.window.id)
+
+    def keys(self, *names):
+        """Presses and releases each key of NAMES (X keysym names) in the window, which takes the
+        focus first, as the user types them."""
+        self.window.set_input_focus(X.RevertToParent, X.CurrentTime)
+        for name in names:
+            code = self.session.display.keysym_to_keycode(XK.string_to_keysym(name))
+            xtest.fake_input(self.session.display, X.KeyPress, code)
+            xtest.fake_input(self.session.display, X.KeyRelease, code)
+            self.session.display.sync()
+            time.sleep(0.05)
+
+    def click(self, x, y):
+        """A click of the first button at the client area's pixel x, y."""
+        left, top, _, _ = self.client_area()
+        xtest.fake_input(self.session.display, X.MotionNotify, x=left + x, y=top + y)
+        xtest.fake_input(self.session.display, X.ButtonPress, 1)
+        xtest.fake_input(self.session.display, X.ButtonRelease, 1)
+        self.session.display.sync()
+
+    def close(self):
+        """Closes the window through the manager, as its close button does; returns the exit code."""
+        message = protocol.event.ClientMessage(window=self.window, client_type=self.session.atom("_NET_CLOSE_WINDOW"),
+                                               data=(32, [X.CurrentTime, 2, 0, 0, 0]))
+        self.session.root.send_event(message, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+        self.session.display.flush()
+        try:
+            return self.process.wait(10)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"{self.log}: still running 10 s after the manager closed its window")
+
+    def closes_with(self, expected=0):
+        """Closes the window and fails unless the program ends with EXPECTED."""
+        code = self.close()
+        if code != expected:
+            raise Failure(f"{self.log}: exit code {code}, not {expected}")
+
+    def lines(self):
+        with open(os.path.join(self.session.work, self.log + ".log"), errors="replace") as text:
+            return text.read().splitlines()
+
+
+def find_window(session, title):
+    """The viewable window of the session whose name is TITLE, or None."""
+    stack = [session.root]
+    while stack:
+        window = stack.pop()
+        try:
+            name = window.get_wm_name()
+            attributes = window.get_attributes()
+            children = window.query_tree().children
+        except Exception:  # gone meanwhile
+            continue
+        if name == title and attributes.map_state == X.IsViewable:
+            return window
+        stack.extend(children)
+    return None
+
+
+def screen_pixel(session, x, y):
+    """The colour of the screen's pixel x, y, as (R, G, B)."""
+    pixel = session.root.get_image(x, y, 1, 1, X.ZPixmap, 0xFFFFFFFF).data
+    return pixel[2], pixel[1], pixel[0]
+
+
+def screen_area(session, x, y, width, height):
+    """The screen's pixels in the rectangle, as a list of rows of (R, G, B)."""
+    data = session.root.get_image(x, y, width, height, X.ZPixmap, 0xFFFFFFFF).data
+    return [[(data[4 * (row * width + column) + 2], data[4 * (row * width + column) + 1],
+              data[4 * (row * width + column)]) for column in range(width)] for row in range(height)]
+
+
+def save_png(session, path, x, y, width, height):
+    """The screen's rectangle written as a PNG file at PATH, through ImageMagick."""
+    rows = screen_area(session, x, y, width, height)
+    data = bytes(channel for row in rows for pixel in row for channel in pixel)
+    subprocess.run(["convert", "-size", f"{width}x{height}", "-depth", "8", "rgb:-", path], input=data, check=True)
