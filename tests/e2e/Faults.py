@@ -57,8 +57,8 @@ import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from EndToEnd import Failure, finish, wait_until  # noqa: E402
-from XSession import Window, XSession  # noqa: E402
+from EndToEnd import Failure, finish  # noqa: E402
+from XSession import AccessibilityBus, Window, XSession  # noqa: E402
 
 from Xlib import display  # noqa: E402
 
@@ -270,48 +270,6 @@ def grabbed_server(session, program, plain):
             grabber.ungrab_server()
             grabber.close()
         opens_and_closes(window)
-
-
-class AccessibilityBus:
-    """Debian's accessibility bus launcher on the session bus, switched on as a screen reader
-    switches it; freeze() stops the bus daemon that it launched."""
-
-    def __init__(self, session):
-        self.session = session
-        self.launcher = session.start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], "at-spi-bus")
-        self.address = wait_until(self.ask_address, 15, "the accessibility bus did not start")
-        for property in ("IsEnabled", "ScreenReaderEnabled"):
-            # at-spi2-core 2.62 has no ScreenReaderEnabled to set; IsEnabled is enough.
-            subprocess.run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus",
-                            "--method", "org.freedesktop.DBus.Properties.Set", "org.a11y.Status", property, "<true>"],
-                           env=session.env, capture_output=True)
-        self.daemon = wait_until(self.bus_daemon, 5, "the accessibility bus launcher started no bus")
-
-    def bus_daemon(self):
-        """The process id of the launcher's child, the bus daemon, or None."""
-        for entry in os.listdir("/proc"):
-            if entry.isdigit():
-                try:
-                    with open(f"/proc/{entry}/stat") as stat:
-                        # The fields after the command's name, which is in parentheses.
-                        fields = stat.read().rsplit(")", 1)[1].split()
-                except OSError:
-                    continue
-                if int(fields[1]) == self.launcher.pid:
-                    return int(entry)
-        return None
-
-    def ask_address(self):
-        answer = subprocess.run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path",
-                                 "/org/a11y/bus", "--method", "org.a11y.Bus.GetAddress"],
-                                env=self.session.env, capture_output=True, text=True)
-        return answer.stdout.strip().strip("(),'") if answer.returncode == 0 else None
-
-    def freeze(self):
-        os.kill(self.daemon, signal.SIGSTOP)
-
-    def thaw(self):
-        os.kill(self.daemon, signal.SIGCONT)
 
 
 def expect_one_warning(window, about):

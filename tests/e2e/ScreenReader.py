@@ -1,19 +1,38 @@
 """What a screen reader sees of the real program through the accessibility bus.
 
-Run by ScreenReader.sh inside an X server with its own session bus and accessibility bus, with
-the bus switched on as a screen reader switches it. Starts the program, works it through its
-accessibility interfaces and the keyboard, and checks the events and the answers that a screen
-reader relies on. Usage: ScreenReader.py PROGRAM STDERR_LOG
+Starts Xvfb with openbox, a session bus and Debian's accessibility bus of its own, switched on as a
+screen reader switches it, and the program in it; works the program through its accessibility
+interfaces and the keyboard with the client library that screen readers use, and checks the
+events and the answers that a screen reader relies on. Usage: ScreenReader.py PROGRAM
 """
 
+import os
 import subprocess
 import sys
+import tempfile
 import time
 
-import pyatspi
-from gi.repository import GLib
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from EndToEnd import finish  # noqa: E402
+from XSession import AccessibilityBus, XSession, screen_pixel as read_pixel  # noqa: E402
 
-PROGRAM, STDERR_LOG = sys.argv[1], sys.argv[2]
+from Xlib import X, XK  # noqa: E402
+from Xlib.ext import xtest  # noqa: E402
+
+PROGRAM = sys.argv[1]
+work = tempfile.mkdtemp(prefix="screen-reader-")
+session = XSession(work, ["openbox"], "openbox", screen="1024x768x24")
+AccessibilityBus(session)
+STDERR_LOG = os.path.join(work, "program-stderr.log")
+# The client library reads the buses from the environment as it is imported. That of at-spi2-core
+# 2.62 asks each program for a bus of its own (peer to peer), which Qt 6.11's bridge does not offer
+# and warns of on the program's standard error, stock Qt's as much as ours; it is asked to speak
+# over the accessibility bus, as before.
+os.environ.update(session.env, ATSPI_DISABLE_P2P="1")
+import pyatspi  # noqa: E402
+from gi.repository import GLib  # noqa: E402
+
 failures = []
 events = []
 
@@ -79,16 +98,20 @@ def find(root, predicate, depth=0):
 
 
 def key(name):
-    subprocess.run(["xdotool", "key", "--clearmodifiers", name], check=True)
+    """Types NAME, a keysym name after an optional "shift+", into the window that has the focus."""
+    connection = session.display
+    *modifiers, last = name.split("+")
+    codes = [connection.keysym_to_keycode(XK.string_to_keysym({"shift": "Shift_L"}[m])) for m in modifiers]
+    codes.append(connection.keysym_to_keycode(XK.string_to_keysym(last)))
+    for code in codes:
+        xtest.fake_input(connection, X.KeyPress, code)
+    for code in reversed(codes):
+        xtest.fake_input(connection, X.KeyRelease, code)
+    connection.sync()
 
 
 def screen_pixel(x, y):
-    out = subprocess.run(
-        ["import", "-window", "root", "-crop", f"1x1+{x}+{y}", "-depth", "8", "txt:-"],
-        check=True, capture_output=True, text=True).stdout
-    # "0,0: (192,192,192)  #C0C0C0  srgb(192,192,192)"
-    values = out.splitlines()[-1].split("(")[1].split(")")[0].split(",")
-    return tuple(int(float(v)) for v in values[:3])
+    return read_pixel(session, x, y)
 
 
 for kind in ("focus:", "object:state-changed:focused", "object:state-changed:selected",
@@ -96,7 +119,7 @@ for kind in ("focus:", "object:state-changed:focused", "object:state-changed:sel
     pyatspi.Registry.registerEventListener(record, kind)
 
 with open(STDERR_LOG, "w") as stderr:
-    program = subprocess.Popen([PROGRAM], stderr=stderr)
+    program = subprocess.Popen([PROGRAM], stderr=stderr, env=session.env)
 
 try:
     desktop = pyatspi.Registry.getDesktop(0)
@@ -199,6 +222,7 @@ with open(STDERR_LOG) as log:
     warnings = log.read().strip()
 check(warnings == "", "the program wrote no warnings: " + repr(warnings[:500]))
 
+session.close()
 if failures:
     print(f"{len(failures)} checks failed", flush=True)
-    sys.exit(1)
+sys.exit(1 if finish(work, failures) else 0)

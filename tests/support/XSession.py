@@ -234,3 +234,46 @@ def save_png(session, path, x, y, width, height):
     rows = screen_area(session, x, y, width, height)
     data = bytes(channel for row in rows for pixel in row for channel in pixel)
     subprocess.run(["convert", "-size", f"{width}x{height}", "-depth", "8", "rgb:-", path], input=data, check=True)
+
+
+class AccessibilityBus:
+    """Debian's accessibility bus launcher on the session bus, switched on as a screen reader
+    switches it; freeze() stops the bus daemon that it launched."""
+
+    def __init__(self, session):
+        self.session = session
+        self.launcher = session.start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], "at-spi-bus")
+        self.address = wait_until(self.ask_address, 15, "the accessibility bus did not start")
+        for property in ("IsEnabled", "ScreenReaderEnabled"):
+            # at-spi2-core 2.62 has no ScreenReaderEnabled to set, and the call fails; IsEnabled is
+            # enough there.
+            subprocess.run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus",
+                            "--method", "org.freedesktop.DBus.Properties.Set", "org.a11y.Status", property, "<true>"],
+                           env=session.env, capture_output=True)
+        self.daemon = wait_until(self.bus_daemon, 5, "the accessibility bus launcher started no bus")
+
+    def bus_daemon(self):
+        """The process id of the launcher's child, the bus daemon, or None."""
+        for entry in os.listdir("/proc"):
+            if entry.isdigit():
+                try:
+                    with open(f"/proc/{entry}/stat") as stat:
+                        # The fields after the command's name, which is in parentheses.
+                        fields = stat.read().rsplit(")", 1)[1].split()
+                except OSError:
+                    continue
+                if int(fields[1]) == self.launcher.pid:
+                    return int(entry)
+        return None
+
+    def ask_address(self):
+        answer = subprocess.run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path",
+                                 "/org/a11y/bus", "--method", "org.a11y.Bus.GetAddress"],
+                                env=self.session.env, capture_output=True, text=True)
+        return answer.stdout.strip().strip("(),'") if answer.returncode == 0 else None
+
+    def freeze(self):
+        os.kill(self.daemon, signal.SIGSTOP)
+
+    def thaw(self):
+        os.kill(self.daemon, signal.SIGCONT)
