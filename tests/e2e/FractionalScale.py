@@ -12,10 +12,7 @@ Usage: FractionalScale.py PROGRAM INPUT_PROGRAM SCALE
 INPUT_PROGRAM is the tests' Wayland pointer and keyboard (WaylandInput).
 """
 
-import json
 import os
-import select
-import subprocess
 import sys
 import tempfile
 import time
@@ -23,6 +20,7 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from EndToEnd import Failure, finish, wait_until  # noqa: E402
+from Sway import Input, Sway  # noqa: E402
 from XSession import XSession  # noqa: E402
 
 from Xlib import X, XK  # noqa: E402
@@ -89,99 +87,34 @@ def on_x11(work, program, scale):
 def on_wayland(work, program, input_program, scale):
     """The output's device pixels under sway, as R, G, B bytes, and where the window's client area
     starts on it in device pixels, as its place in logical pixels says (a fraction, maybe)."""
-    folder = os.path.join(work, "wayland")
-    runtime = os.path.join(folder, "runtime")  # sway's, and the program's
-    os.makedirs(runtime, mode=0o700)
-    env = {"PATH": "/usr/bin:/bin", "HOME": os.path.join(folder, "home"), "XDG_RUNTIME_DIR": runtime,
-           "LANG": "C.UTF-8"}
-    os.makedirs(env["HOME"])
-    config = os.path.join(folder, "sway.conf")
-    with open(config, "w") as text:
-        text.write(f"output HEADLESS-1 resolution {OUTPUT_WIDTH}x{OUTPUT_HEIGHT} scale {scale}\nxwayland disable\n"
-                   'for_window [app_id=".*"] floating enable\n')
-    # sway refuses to run as root: as root it runs as nobody, which then owns the runtime folder.
-    as_user = []
-    if os.getuid() == 0:
-        for path in (work, folder):
-            os.chmod(path, 0o711)
-        os.chmod(config, 0o644)
-        os.chown(runtime, 65534, -1)
-        as_user = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
-    processes = []
-
-    def start(command, log, extra=None, **options):
-        with open(os.path.join(work, log + ".log"), "ab") as output:
-            options.setdefault("stdout", output)
-            process = subprocess.Popen(command, env=dict(env, **(extra or {})), stderr=output,
-                                       start_new_session=True, **options)
-        processes.append(process)
-        return process
-
-    try:
-        start(as_user + ["sway", "-c", config], "sway", {"WLR_BACKENDS": "headless", "WLR_RENDERER": "pixman",
-                                                          "WLR_LIBINPUT_NO_DEVICES": "1"})
-        socket = wait_until(lambda: next((name for name in os.listdir(runtime)
-                                          if name.startswith("wayland-") and not name.endswith(".lock")), None),
-                            30, "sway did not start")
-        ipc = wait_until(lambda: next((name for name in os.listdir(runtime) if name.startswith("sway-ipc.")), None),
-                         30, "sway has no IPC socket")
-        env.update(WAYLAND_DISPLAY=socket, SWAYSOCK=os.path.join(runtime, ipc))
-        program_process = start([program], "wayland-program", {"QT_QPA_PLATFORM": "wayland"})
-        keyboard = start([input_program], "input", stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-
-        def press(key):
-            keyboard.stdin.write(f"key {key}\n".encode())
-            keyboard.stdin.flush()
-            answered, _, _ = select.select([keyboard.stdout], [], [], 10)
-            if not answered or keyboard.stdout.readline().strip() != b"ok":
-                raise Failure(f"the input device did not press {key}")
-
-        def geometry():
-            """The window's client area's place on the output and the offset of its container's,
-            in logical pixels."""
-            tree = json.loads(subprocess.run(["swaymsg", "-t", "get_tree"], env=env, capture_output=True,
-                                             text=True).stdout or "{}")
-            pending = [tree]
-            while pending:
-                node = pending.pop()
-                if node.get("app_id") == APP_ID:
-                    outer, inner = node["rect"], node["window_rect"]
-                    return (outer["x"] + inner["x"], outer["y"] + inner["y"]), (inner["x"], inner["y"])
-                pending.extend(node.get("nodes", []) + node.get("floating_nodes", []))
-            return None
-
-        (x, y), _ = wait_until(geometry, 30, "no window with the app id " + APP_ID + " was shown on Wayland")
+    with Sway(os.path.join(work, "wayland"), OUTPUT_WIDTH, OUTPUT_HEIGHT, scale) as sway:
+        program_process = sway.start([program], "wayland-program", {"QT_QPA_PLATFORM": "wayland"})
+        keyboard = Input(sway, input_program)
+        (x, y), _, _ = wait_until(lambda: sway.window(APP_ID), 30,
+                                  "no window with the app id " + APP_ID + " was shown on Wayland")
         # The client area at a place that falls on a whole device pixel at each of the scales
         # (a multiple of 4 logical pixels): elsewhere the compositor spreads each of the window's
         # pixels over two of the output's, for any client. sway moves the window's container,
         # title bar and all, so the move is corrected once by where the client area went.
         corner = PLACE
         for _ in range(2):
-            subprocess.run(["swaymsg", f'[app_id="{APP_ID}"] move position {corner[0]} {corner[1]}'],
-                           env=env, capture_output=True, check=True)
+            sway.message(f'[app_id="{APP_ID}"] move position {corner[0]} {corner[1]}')
             time.sleep(0.2)
-            (x, y), _ = geometry()
+            (x, y), _, _ = sway.window(APP_ID)
             corner = (corner[0] + PLACE[0] - x, corner[1] + PLACE[1] - y)
         if (x, y) != PLACE:
             raise Failure(f"sway did not move the window's client area to {PLACE}, but to {x},{y}")
         time.sleep(SETTLE_SECONDS)
         for key in KEYS:
-            press(key)
+            keyboard.key(key)
             time.sleep(0.1)
         time.sleep(SETTLE_SECONDS)
-        screen = os.path.join(folder, "screen.rgb")
-        subprocess.run(["grim", "-t", "ppm", os.path.join(folder, "screen.ppm")], env=env, check=True)
-        subprocess.run(["convert", os.path.join(folder, "screen.ppm"), "rgb:" + screen], check=True)
-        with open(screen, "rb") as raw:
-            data = raw.read()
+        width, _, data = sway.screen()
+        if width != OUTPUT_WIDTH:
+            raise Failure(f"sway's output is {width} device pixels wide, not {OUTPUT_WIDTH}")
         if program_process.poll() is not None:
             raise Failure(f"the program on Wayland ended with exit code {program_process.returncode}")
         return data, (x * scale, y * scale)
-    finally:
-        for process in reversed(processes):
-            if process.poll() is None:
-                process.kill()
-                process.wait()
 
 
 def main():

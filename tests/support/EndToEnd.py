@@ -23,14 +23,15 @@ def wait_until(predicate, seconds, what):
 
 
 def finish(work, failures):
-    """Ends a run: on failure the last lines of each log in work and the failures on standard
-    error; then work goes. Returns whether the run failed."""
+    """Ends a run: on failure the last lines of each log in work and its folders and the failures on
+    standard error; then work goes. Returns whether the run failed."""
     if failures:
-        for log in sorted(os.listdir(work)):
-            if log.endswith(".log"):
-                with open(os.path.join(work, log), errors="replace") as text:
-                    print(f"--- {log}", file=sys.stderr)
-                    sys.stderr.writelines(text.readlines()[-30:])
+        logs = sorted(os.path.join(folder, name) for folder, _, names in os.walk(work) for name in names
+                      if name.endswith(".log"))
+        for log in logs:
+            with open(log, errors="replace") as text:
+                print(f"--- {os.path.relpath(log, work)}", file=sys.stderr)
+                sys.stderr.writelines(text.readlines()[-30:])
         print("FAILED:\n  " + "\n  ".join(failures), file=sys.stderr)
     shutil.rmtree(work, ignore_errors=True)
     return bool(failures)

@@ -3,8 +3,7 @@
 # folder $work, the list $pids of processes to end, fail, wait_for, start_session_bus,
 # start_x_server, start_accessibility_bus, find_main_window, is_active_window and
 # read_client_area to find the program's window, and pixel and pixel_is to read the screen. A
-# script that must undo more on exit defines cleanup_more before sourcing this. Wayland.sh adds a
-# Wayland compositor.
+# script that must undo more on exit defines cleanup_more before sourcing this.
 work=$(mktemp -d)
 # Everything started from here (the session bus, dconf, the accessibility bus, a theme's settings)
 # keeps what it writes under $work, never in the user's own home: the accessibility bus, switched
