@@ -8,10 +8,9 @@
 namespace {
 
 // ---- Finding rows --------------------------------------------------------------------------
-// Values and names are unique, so the first matching row is the only one. A search of the 49 rows
-// from first to last: measured, tables of slots saved 0.03 ms of a click of the button that
-// appends 296 texts (0.17 against 0.21 ms at a million entries) and nothing that shows at a
-// selection, far below anything a person notices, at the cost of the hardest code of the library.
+// Values and names are unique, so the first matching row is the only one. The 49 rows are searched
+// from first to last: faster tables save no time that a person notices (colour_bench and
+// window_bench; the developers' document gives the figures).
 
 char UpperAscii(char C) noexcept { return C >= 'a' && C <= 'z' ? static_cast<char>(C - 'a' + 'A') : C; }
 

@@ -51,8 +51,8 @@ start_session_bus() {
 # 1024x768x24.
 # The server keeps running when its last client leaves (-noreset). By default it resets then,
 # and a client that connects during the reset is dropped: the wait for the window manager polls
-# with xprop, whose connection can come and go before openbox's, and openbox then failed to open
-# the display (38 of 1200 starts, 8 at once, polling without a pause; none with -noreset).
+# with xprop, whose connection can come and go before openbox's, and openbox then fails to open
+# the display.
 start_x_server() {
   start_session_bus
   Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1024x768x24}" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &

@@ -33,11 +33,11 @@ bool OpensSessionBusAtStart() {
 
 // Starts a helper thread named Name that runs Work beside the main thread, on another processor.
 // A new thread starts on the processor of the thread that creates it, where it takes turns with
-// the main thread until the scheduler moves one of them; measured, that cost the window system's
-// start nearly 2 ms of its 15. So the helper first moves off the processor that the main thread
-// was on when the helper was created, if the process may use another, and then allows itself
-// every processor again: the threads that its work starts (the bus connection's, which lives on)
-// get the process's own choice.
+// the main thread until the scheduler moves one of them, and the window system's start waits
+// meanwhile (startup_bench shows it). So the helper first moves off the processor that the main
+// thread was on when the helper was created, if the process may use another, and then allows
+// itself every processor again: the threads that its work starts (the bus connection's, which
+// lives on) get the process's own choice.
 template <typename TWork>
 std::thread StartHelper(const char* Name, TWork Work) {
     return std::thread([Name, Work = std::move(Work), MainProcessor = sched_getcpu()]() mutable {
