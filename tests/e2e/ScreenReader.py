@@ -15,9 +15,9 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from EndToEnd import finish  # noqa: E402
-from XSession import AccessibilityBus, XSession, screen_pixel as read_pixel  # noqa: E402
+from XSession import AccessibilityBus, XSession, find_window, screen_pixel as read_pixel  # noqa: E402
 
-from Xlib import X, XK  # noqa: E402
+from Xlib import X, XK, protocol  # noqa: E402
 from Xlib.ext import xtest  # noqa: E402
 
 PROGRAM = sys.argv[1]
@@ -114,6 +114,22 @@ def screen_pixel(x, y):
     return read_pixel(session, x, y)
 
 
+def activate(title):
+    """Asks the window manager to activate the window TITLE, as a click on it in a task bar does."""
+    target = None
+    for _ in range(300):
+        target = find_window(session, title)
+        if target is not None:
+            break
+        time.sleep(0.1)
+    if target is None:
+        raise RuntimeError(f"no window {title}")
+    message = protocol.event.ClientMessage(window=target, client_type=session.atom("_NET_ACTIVE_WINDOW"),
+                                           data=(32, [2, X.CurrentTime, 0, 0, 0]))
+    session.root.send_event(message, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+    session.display.flush()
+
+
 for kind in ("focus:", "object:state-changed:focused", "object:state-changed:selected",
              "object:children-changed"):
     pyatspi.Registry.registerEventListener(record, kind)
@@ -144,8 +160,7 @@ try:
     check(panel is not None and panel.getRoleName() == "panel", "the panel is a panel named Panel1")
     check(panel.description == "clBtnFace", "the panel describes its colour: " + repr(panel.description))
 
-    subprocess.run(["xdotool", "search", "--sync", "--name", "^Form1$", "windowactivate", "--sync"],
-                   check=True, capture_output=True)
+    activate("Form1")
     check(wait_until(lambda: button.getState().contains(pyatspi.STATE_FOCUSED)), "the button has the focus at start")
 
     # Into the empty list and back: the list itself takes the focus.
