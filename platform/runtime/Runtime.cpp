@@ -8,6 +8,7 @@
 #include "runtime/ProcessLimits.h"
 #include "runtime/ScaleSettings.h"
 #include "runtime/SilentBuses.h"
+#include "runtime/TimeLimits.h"
 #include "runtime/qt/PaintingThreads.h"
 #include "runtime/qt/ProgramIcon.h"
 #include "runtime/qt/StartupHelpers.h"
@@ -28,14 +29,6 @@
 
 namespace {
 
-// How long the display may take to answer, and the window system to start, counted while the
-// process runs: a display whose socket takes the connection and never answers would hold the start
-// for ever, in the X11 library's or the Wayland library's wait for the server's first words. A
-// display that another client has grabbed (XGrabServer: a screenshot tool, a window manager at
-// work) answers nobody else until it lets go, and that is waited for, as a stock Qt program waits
-// for it, up to this limit.
-constexpr std::chrono::seconds StartLimit(30);
-
 // Fails the start that did not end within the limit, naming what did not answer: the display, an
 // authority file that never ends, or, when the display answers a connection of its own now, the
 // session manager that the window system asks (or whatever else the window system waits for).
@@ -49,7 +42,7 @@ constexpr std::chrono::seconds StartLimit(30);
     if (Authority && *Authority && stat(Authority, &Status) == 0 && !S_ISREG(Status.st_mode))
         PrintStartupError(EDisplayError("No display answered within " + Limit + ": " + DisplaysTried() +
                                         ", XAUTHORITY=" + Authority + " is no file of authority"));
-    else if (!X11DisplayAnswersWithin(std::chrono::seconds(1)))
+    else if (!X11DisplayAnswersWithin(DisplayProbeLimit))
         PrintStartupError(EDisplayError("No display answered within " + Limit + ": " + DisplaysTried()));
     else if (SessionManager && *SessionManager)
         PrintStartupError(EDisplayError("The window system did not start within " + Limit +
@@ -87,6 +80,8 @@ TRuntime::TRuntime(const TProgramIdentity& Program) : FArgv0(Program.ProcessName
     PaintWithoutLaterThreads();
     const auto StartWindowSystem = [this] { FQtApplication = std::make_unique<QApplication>(FArgc, FArgv); };
     try {
+        // A display whose socket takes the connection and never answers would hold the start for
+        // ever, in the X11 library's or the Wayland library's wait for the server's first words.
         RunWithin(StartLimit, StartWindowSystem, StartTookTooLong);
     } catch (...) {
         PassOnStartupMessages();
@@ -139,6 +134,6 @@ int RunProgram(const TProgramIdentity& Program, const std::function<void()>& Run
     }
     // The window is gone with the forms at the start of the run-time's end; the process ends a
     // few seconds later at the latest, whatever the window system's shut-down waits for.
-    EndWithin(std::chrono::seconds(3), ExitCode, [&Runtime] { Runtime.reset(); });
+    EndWithin(EndLimit, ExitCode, [&Runtime] { Runtime.reset(); });
     return ExitCode;
 }

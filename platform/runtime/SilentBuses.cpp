@@ -1,6 +1,7 @@
 #include "runtime/SilentBuses.h"
 
 #include "runtime/Bounded.h"
+#include "runtime/TimeLimits.h"
 
 #include <dbus/dbus.h>
 #include <sys/socket.h>
@@ -217,7 +218,7 @@ TConnection Greeted(const std::string& Address) {
     if (!Connection) return nullptr;
     dbus_connection_set_exit_on_disconnect(Connection.get(), FALSE);
     const TMessage Hello(dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "Hello"));
-    if (!Hello || !Ask(Connection.get(), Hello.get(), std::chrono::seconds(1))) return nullptr;
+    if (!Hello || !Ask(Connection.get(), Hello.get(), BusAnswerLimit)) return nullptr;
     return Connection;
 }
 
@@ -273,7 +274,7 @@ bool BusIsSilent(std::string_view Address, std::chrono::milliseconds Limit) { re
 
 namespace {
 
-constexpr std::chrono::seconds Limit(1);
+constexpr std::chrono::milliseconds Limit = BusAnswerLimit;
 
 // The line of a bus given up; its variable then names an address of no transport, which fails at
 // once, where an empty one would have the bus library look for a bus or launch one.
