@@ -34,6 +34,26 @@ TEST(Dispatch, AnErrorInAHandlerGoesToTheErrorDisplayAndTheProgramGoesOn) {
     WidgetOf(*Form)->close();
 }
 
+// A form of the tests' class with every control and nothing else, as CreateForm makes it.
+class TPlainTestForm : public TTestForm {
+public:
+    explicit TPlainTestForm(TComponent* AOwner) : TTestForm(AOwner, WithEveryControl("object Form1: TTestForm\nend\n")) {}
+};
+
+TEST(Application, TheFirstFormCreatedIsTheMainFormUntilItIsDestroyed) {
+    ASSERT_EQ(Application->MainForm(), nullptr);
+    TPlainTestForm* First = nullptr;
+    TPlainTestForm* Second = nullptr;
+    Application->CreateForm(First);
+    Application->CreateForm(Second);
+    EXPECT_EQ(Application->MainForm(), First);
+    delete Second;
+    EXPECT_EQ(Application->MainForm(), First);
+    // The application, its owner, hears that it goes, and holds no form that is gone.
+    delete First;
+    EXPECT_EQ(Application->MainForm(), nullptr);
+}
+
 TEST(Application, TitleComesFromTheExecutablesName) {
     const struct {
         const char* Path;
