@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <utility>
 
 namespace {
 constexpr int TextIndent = 2;  // pixels between the left edge and an entry's text
