@@ -6,6 +6,7 @@ interfaces and the keyboard with the client library that screen readers use, and
 events and the answers that a screen reader relies on. Usage: ScreenReader.py PROGRAM
 """
 
+import atexit
 import os
 import subprocess
 import sys
@@ -23,6 +24,7 @@ from Xlib.ext import xtest  # noqa: E402
 PROGRAM = sys.argv[1]
 work = tempfile.mkdtemp(prefix="screen-reader-")
 session = XSession(work, ["openbox"], "openbox", screen="1024x768x24")
+atexit.register(session.close)  # whatever ends the run, the session goes with it
 AccessibilityBus(session)
 STDERR_LOG = os.path.join(work, "program-stderr.log")
 # The client library reads the buses from the environment as it is imported. That of at-spi2-core

@@ -40,16 +40,20 @@ class Sway:
             os.chmod(config, 0o644)
             os.chown(compositor, 65534, -1)
             as_user = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
-        self.start(as_user + ["sway", "-c", config], "sway",
-                   {"XDG_RUNTIME_DIR": compositor, "WLR_BACKENDS": "headless", "WLR_RENDERER": "pixman",
-                    "WLR_LIBINPUT_NO_DEVICES": "1"})
-        socket = wait_until(lambda: next((name for name in os.listdir(compositor)
-                                          if name.startswith("wayland-") and not name.endswith(".lock")), None),
-                            30, "sway did not start")
-        ipc = wait_until(lambda: next((name for name in os.listdir(compositor) if name.startswith("sway-ipc.")), None),
-                         30, "sway has no IPC socket")
-        # The clients reach sway's sockets by their paths.
-        self.env.update(WAYLAND_DISPLAY=os.path.join(compositor, socket), SWAYSOCK=os.path.join(compositor, ipc))
+        try:
+            self.start(as_user + ["sway", "-c", config], "sway",
+                       {"XDG_RUNTIME_DIR": compositor, "WLR_BACKENDS": "headless", "WLR_RENDERER": "pixman",
+                        "WLR_LIBINPUT_NO_DEVICES": "1"})
+            socket = wait_until(lambda: next((name for name in os.listdir(compositor)
+                                              if name.startswith("wayland-") and not name.endswith(".lock")), None),
+                                30, "sway did not start")
+            ipc = wait_until(lambda: next((name for name in os.listdir(compositor) if name.startswith("sway-ipc.")), None),
+                             30, "sway has no IPC socket")
+            # The clients reach sway's sockets by their paths.
+            self.env.update(WAYLAND_DISPLAY=os.path.join(compositor, socket), SWAYSOCK=os.path.join(compositor, ipc))
+        except BaseException:
+            self.close()  # sway goes again when it did not start
+            raise
 
     def start(self, command, log, extra_env=None, **options):
         """Starts COMMAND beside sway, its standard error (and output, unless OPTIONS take it) in

@@ -37,28 +37,33 @@ class XSession:
                 self.env[name] = os.environ[name]
         os.makedirs(self.env["HOME"])
         os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700)
-        read_end, write_end = os.pipe()
-        self.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"],
-                   "xvfb", pass_fds=(write_end,))
-        os.close(write_end)
-        number = b""
-        while not number.endswith(b"\n"):
-            chunk = os.read(read_end, 16)
-            if not chunk:
-                raise Failure("Xvfb did not start")
-            number += chunk
-        os.close(read_end)
-        self.env["DISPLAY"] = ":" + number.decode().strip()
-        bus = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
-                             env=self.env, capture_output=True, text=True, check=True).stdout.split()
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = bus[0]
-        self.bus_pid = int(bus[1])
-        self.display = display.Display(self.env["DISPLAY"])
-        self.root = self.display.screen().root
-        self.atom = self.display.intern_atom
-        self.start(manager, "manager", extra_env={"QT_QPA_PLATFORM": "xcb"})
-        wait_until(self.manager_announced, 30, name + " did not announce itself on the root window")
-        time.sleep(1.0)  # the manager takes over the screen a moment after it announces itself
+        try:
+            read_end, write_end = os.pipe()
+            self.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"],
+                       "xvfb", pass_fds=(write_end,))
+            os.close(write_end)
+            number = b""
+            while not number.endswith(b"\n"):
+                chunk = os.read(read_end, 16)
+                if not chunk:
+                    raise Failure("Xvfb did not start")
+                number += chunk
+            os.close(read_end)
+            self.env["DISPLAY"] = ":" + number.decode().strip()
+            bus = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
+                                 env=self.env, capture_output=True, text=True, check=True).stdout.split()
+            self.env["DBUS_SESSION_BUS_ADDRESS"] = bus[0]
+            self.bus_pid = int(bus[1])
+            self.display = display.Display(self.env["DISPLAY"])
+            self.root = self.display.screen().root
+            self.atom = self.display.intern_atom
+            self.start(manager, "manager", extra_env={"QT_QPA_PLATFORM": "xcb"})
+            wait_until(self.manager_announced, 30, name + " did not announce itself on the root window")
+            time.sleep(1.0)  # the manager takes over the screen a moment after it announces itself
+        except BaseException:
+            # What has started goes again when the session cannot be made.
+            self.close()
+            raise
 
     def start(self, command, log, extra_env=None, pass_fds=(), **popen):
         """Starts COMMAND in the session, its output in LOG.log of the scratch folder."""
