@@ -8,13 +8,12 @@ Usage: DamagedDescription.py PROGRAM error|window SHOTS
 
 import os
 import sys
-import tempfile
 import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from EndToEnd import Failure, finish, wait_until  # noqa: E402
-from XSession import Window, XSession, save_png  # noqa: E402
+from EndToEnd import Failure, wait_until  # noqa: E402
+from XSession import Window, run_in_session, save_png  # noqa: E402
 
 SCREEN = (1024, 768)
 
@@ -51,17 +50,9 @@ def main():
     program, expected, shots = sys.argv[1:]
     name = os.path.basename(program)
     os.makedirs(shots, exist_ok=True)
-    work = tempfile.mkdtemp(prefix="damaged-")
-    failures = []
-    try:
-        with XSession(work, ["openbox"], "openbox", screen=f"{SCREEN[0]}x{SCREEN[1]}x24") as session:
-            run = error_box if expected == "error" else ordinary_window
-            run(session, program, os.path.join(shots, name + ".png"))
-    except Failure as problem:
-        failures.append(f"{name}: {problem}")
-    if not failures:
-        print(f"{name}: {expected}, passed")
-    return 1 if finish(work, failures) else 0
+    run = error_box if expected == "error" else ordinary_window
+    return run_in_session(f"{name} ({expected})", f"{SCREEN[0]}x{SCREEN[1]}x24",
+                          lambda session: run(session, program, os.path.join(shots, name + ".png")))
 
 
 if __name__ == "__main__":

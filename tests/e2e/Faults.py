@@ -51,14 +51,13 @@ import signal
 import socket
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from EndToEnd import Failure, finish  # noqa: E402
-from XSession import AccessibilityBus, Window, XSession  # noqa: E402
+from EndToEnd import Failure  # noqa: E402
+from XSession import AccessibilityBus, Window, run_in_session  # noqa: E402
 
 from Xlib import display  # noqa: E402
 
@@ -173,9 +172,7 @@ def silent_bus(variable):
             address = "unix:path=" + peer.path
             window = program_window(session, program, extra_env={variable: address})
             opens_and_closes(window, seconds=5)
-            warnings = [line for line in window.lines() if line.startswith(WARNING)]
-            if not (len(warnings) == 1 and f"bus at {address} does not answer; the program starts without it" in warnings[0]):
-                raise Failure(f"{variable} silent: not one warning about the bus: {warnings}")
+            expect_one_warning(window, f"bus at {address} does not answer; the program starts without it")
     return case
 
 
@@ -437,20 +434,7 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     case, program, plain = sys.argv[1:]
-    work = tempfile.mkdtemp(prefix="faults-")
-    failures = []
-    session = None
-    try:
-        session = XSession(work, ["openbox"], "openbox", screen="1280x1024x24")
-        CASES[case](session, program, plain)
-    except Failure as problem:
-        failures.append(f"{case}: {problem}")
-    finally:
-        if session is not None:
-            session.close()
-    if not failures:
-        print(f"{case}: passed")
-    return 1 if finish(work, failures) else 0
+    return run_in_session(case, "1280x1024x24", lambda session: CASES[case](session, program, plain))
 
 
 if __name__ == "__main__":

@@ -21,10 +21,9 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from EndToEnd import Failure, finish, wait_until  # noqa: E402
 from Sway import Input, Sway  # noqa: E402
-from XSession import XSession  # noqa: E402
+from XSession import XSession, find_window, type_keys  # noqa: E402
 
-from Xlib import X, XK  # noqa: E402
-from Xlib.ext import xtest  # noqa: E402
+from Xlib import X  # noqa: E402
 
 APP_ID = os.environ["BRIGHTCOLOURS_APP_ID"]  # the application id, which CTest gives
 LIST = (40, 32, 193, 265)  # the list's place and size in the window, in logical pixels
@@ -50,26 +49,10 @@ def on_x11(work, program, scale):
                                 extra_env={"QT_QPA_PLATFORM": "xcb", "QT_SCALE_FACTOR": str(scale)})
         connection = session.display
         root = session.root
-
-        def client():
-            for frame in root.query_tree().children:
-                pending = [frame]
-                while pending:
-                    window = pending.pop()
-                    if window.get_wm_name() == "Form1" and window.get_attributes().map_state == X.IsViewable:
-                        return window
-                    pending.extend(window.query_tree().children)
-            return None
-
-        window = wait_until(client, 30, "no window Form1 was shown on X11")
+        window = wait_until(lambda: find_window(session, "Form1"), 30, "no window Form1 was shown on X11")
         wait_until(lambda: connection.get_input_focus().focus.id == window.id, 10, "the window never took the focus on X11")
         time.sleep(SETTLE_SECONDS)
-        for key in KEYS:
-            code = connection.keysym_to_keycode(XK.string_to_keysym(key))
-            xtest.fake_input(connection, X.KeyPress, code)
-            xtest.fake_input(connection, X.KeyRelease, code)
-            connection.sync()
-            time.sleep(0.1)
+        type_keys(connection, *KEYS, pause=0.1)
         time.sleep(SETTLE_SECONDS)
         origin = window.translate_coords(root, 0, 0)
         left, top, width, height = device_box(scale, -origin.x, -origin.y)

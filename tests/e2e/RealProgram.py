@@ -18,12 +18,11 @@ Usage: RealProgram.py CASE PROGRAM FIRST_FRAME [SHOT]
 import os
 import subprocess
 import sys
-import tempfile
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from EndToEnd import Failure, finish, wait_until  # noqa: E402
-from XSession import Window, XSession, save_png  # noqa: E402
+from EndToEnd import Failure, wait_until  # noqa: E402
+from XSession import Window, run_in_session, save_png  # noqa: E402
 
 PANEL = (256 + 8, 216 + 8)  # a point of the panel's face, in the client area
 FIRST_ENTRY = (40 + 20, 32 + 8)
@@ -86,16 +85,7 @@ def main():
     case, program, first_frame = sys.argv[1:4]
     shot = sys.argv[4] if len(sys.argv) == 5 else None
     run, screen = CASES[case]
-    work = tempfile.mkdtemp(prefix="real-program-")
-    failures = []
-    try:
-        with XSession(work, ["openbox"], "openbox", screen=screen) as session:
-            run(session, program, first_frame, shot)
-    except Failure as problem:
-        failures.append(f"{case}: {problem}")
-    if not failures:
-        print(f"{case}: passed")
-    return 1 if finish(work, failures) else 0
+    return run_in_session(case, screen, lambda session: run(session, program, first_frame, shot))
 
 
 if __name__ == "__main__":

@@ -16,10 +16,9 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from EndToEnd import finish  # noqa: E402
-from XSession import AccessibilityBus, XSession, find_window, screen_pixel as read_pixel  # noqa: E402
+from XSession import AccessibilityBus, XSession, find_window, screen_pixel as read_pixel, type_keys  # noqa: E402
 
-from Xlib import X, XK, protocol  # noqa: E402
-from Xlib.ext import xtest  # noqa: E402
+from Xlib import X, protocol  # noqa: E402
 
 PROGRAM = sys.argv[1]
 work = tempfile.mkdtemp(prefix="screen-reader-")
@@ -100,16 +99,7 @@ def find(root, predicate, depth=0):
 
 
 def key(name):
-    """Types NAME, a keysym name after an optional "shift+", into the window that has the focus."""
-    connection = session.display
-    *modifiers, last = name.split("+")
-    codes = [connection.keysym_to_keycode(XK.string_to_keysym({"shift": "Shift_L"}[m])) for m in modifiers]
-    codes.append(connection.keysym_to_keycode(XK.string_to_keysym(last)))
-    for code in codes:
-        xtest.fake_input(connection, X.KeyPress, code)
-    for code in reversed(codes):
-        xtest.fake_input(connection, X.KeyRelease, code)
-    connection.sync()
+    type_keys(session.display, name, pause=0)
 
 
 def screen_pixel(x, y):

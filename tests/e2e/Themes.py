@@ -18,12 +18,11 @@ Usage: Themes.py CASE PROGRAM PLAIN SHOTS
 
 import os
 import sys
-import tempfile
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from EndToEnd import Failure, finish, wait_until  # noqa: E402
-from XSession import Window, XSession, save_png, screen_area  # noqa: E402
+from EndToEnd import Failure, wait_until  # noqa: E402
+from XSession import Window, run_in_session, save_png, screen_area  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCHEMES = {
@@ -145,16 +144,7 @@ def main():
         return 2
     case, program, plain, shots = sys.argv[1:]
     os.makedirs(shots, exist_ok=True)
-    work = tempfile.mkdtemp(prefix="themes-")
-    failures = []
-    try:
-        with XSession(work, ["openbox"], "openbox", screen="2048x1536x24") as session:
-            CASES[case](session, program, plain, shots)
-    except Failure as problem:
-        failures.append(f"{case}: {problem}")
-    if not failures:
-        print(f"{case}: passed")
-    return 1 if finish(work, failures) else 0
+    return run_in_session(case, "2048x1536x24", lambda session: CASES[case](session, program, plain, shots))
 
 
 if __name__ == "__main__":

@@ -1,8 +1,11 @@
-"""What the end-to-end tests written in Python share: a failure, a bounded wait, and the end of a
-run that shows every log of a failed one before its scratch folder goes."""
+"""What the end-to-end tests written in Python share: a failure, a bounded wait, the end of the
+processes a session started, and the end of a run that shows every log of a failed one before its
+scratch folder goes."""
 
 import os
 import shutil
+import signal
+import subprocess
 import sys
 import time
 
@@ -20,6 +23,23 @@ def wait_until(predicate, seconds, what):
             return result
         time.sleep(0.1)
     raise Failure(what)
+
+
+def end_processes(processes):
+    """Ends each process that still runs, the last started first, with its process group: woken if
+    stopped, asked to end, and killed when it has not within 5 s."""
+    for process in reversed(processes):
+        if process.poll() is None:
+            try:
+                os.killpg(process.pid, signal.SIGCONT)
+                os.killpg(process.pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+            try:
+                process.wait(5)
+            except subprocess.TimeoutExpired:
+                os.killpg(process.pid, signal.SIGKILL)
+                process.wait()
 
 
 def finish(work, failures):

@@ -7,7 +7,7 @@ import os
 import select
 import subprocess
 
-from EndToEnd import Failure, wait_until
+from EndToEnd import Failure, end_processes, wait_until
 
 
 class Sway:
@@ -106,10 +106,7 @@ class Sway:
         self.close()
 
     def close(self):
-        for process in reversed(self.processes):
-            if process.poll() is None:
-                process.kill()
-                process.wait()
+        end_processes(self.processes)
 
 
 class Input:

@@ -7,9 +7,10 @@ close button does."""
 import os
 import signal
 import subprocess
+import tempfile
 import time
 
-from EndToEnd import Failure, wait_until
+from EndToEnd import Failure, end_processes, finish, wait_until
 from Xlib import X, XK, Xatom, display, protocol
 from Xlib.ext import xtest
 
@@ -86,18 +87,7 @@ class XSession:
         self.close()
 
     def close(self):
-        for process in reversed(self.processes):
-            if process.poll() is None:
-                try:
-                    os.killpg(process.pid, signal.SIGCONT)
-                    os.killpg(process.pid, signal.SIGTERM)
-                except ProcessLookupError:
-                    pass
-                try:
-                    process.wait(5)
-                except subprocess.TimeoutExpired:
-                    os.killpg(process.pid, signal.SIGKILL)
-                    process.wait()
+        end_processes(self.processes)
         try:
             os.kill(self.bus_pid, signal.SIGTERM)
         except (AttributeError, ProcessLookupError):
@@ -167,12 +157,7 @@ class Window:
         """Presses and releases each key of NAMES (X keysym names) in the window, which takes the
         focus first, as the user types them."""
         self.window.set_input_focus(X.RevertToParent, X.CurrentTime)
-        for name in names:
-            code = self.session.display.keysym_to_keycode(XK.string_to_keysym(name))
-            xtest.fake_input(self.session.display, X.KeyPress, code)
-            xtest.fake_input(self.session.display, X.KeyRelease, code)
-            self.session.display.sync()
-            time.sleep(0.05)
+        type_keys(self.session.display, *names)
 
     def click(self, x, y):
         """A click of the first button at the client area's pixel x, y."""
@@ -202,6 +187,21 @@ class Window:
     def lines(self):
         with open(os.path.join(self.session.work, self.log + ".log"), errors="replace") as text:
             return text.read().splitlines()
+
+
+def type_keys(connection, *names, pause=0.05):
+    """Types each of NAMES through XTest into the window that has the focus, PAUSE seconds apart: an
+    X keysym name, after "shift+" for a key typed with Shift held."""
+    for name in names:
+        *modifiers, last = name.split("+")
+        codes = [connection.keysym_to_keycode(XK.string_to_keysym({"shift": "Shift_L"}[m])) for m in modifiers]
+        codes.append(connection.keysym_to_keycode(XK.string_to_keysym(last)))
+        for code in codes:
+            xtest.fake_input(connection, X.KeyPress, code)
+        for code in reversed(codes):
+            xtest.fake_input(connection, X.KeyRelease, code)
+        connection.sync()
+        time.sleep(pause)
 
 
 def find_window(session, title):
@@ -282,3 +282,19 @@ class AccessibilityBus:
 
     def thaw(self):
         os.kill(self.daemon, signal.SIGCONT)
+
+
+def run_in_session(name, screen, case):
+    """Runs CASE(session) in an X session with openbox of its own, on a screen of SCREEN
+    (WIDTHxHEIGHTxDEPTH), in a new scratch folder; says "NAME: passed", or the failure with every
+    log, and gives the exit code of the run."""
+    work = tempfile.mkdtemp(prefix="e2e-")
+    failures = []
+    try:
+        with XSession(work, ["openbox"], "openbox", screen=screen) as session:
+            case(session)
+    except Failure as problem:
+        failures.append(f"{name}: {problem}")
+    if not failures:
+        print(f"{name}: passed")
+    return 1 if finish(work, failures) else 0
