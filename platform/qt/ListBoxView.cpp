@@ -4,19 +4,20 @@
 #include "qt/DevicePixels.h"
 
 #include <QApplication>
-#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyleOptionFocusRect>
+#include <QStyleOption>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 
 namespace {
-constexpr int TextIndent = 2;  // pixels between the left edge and an entry's text
+// Whether a device pixel ratio is a whole number, at which the style's own drawing lies on whole
+// device pixels as it does at a scale of one.
+bool IsWholeRatio(qreal Ratio) { return std::abs(Ratio - std::round(Ratio)) < 1e-9; }
 
 // The events after which the device pixel ratio may differ from the one the view was laid out
 // for: its showing, a move to another screen, and from Qt 6.6 on a change of the ratio itself,
@@ -39,15 +40,15 @@ TListBoxView::TListBoxView(TListBoxModel& List) : FList(List) {
     FList.AddObserver(*this);
     MakeListBoxAccessible(*this, *this);
     setFocusPolicy(Qt::StrongFocus);
+    // Typed keys are the list's own search, not a text to compose.
+    setAttribute(Qt::WA_InputMethodEnabled, false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    // The program shows no menu of its own; a stock list's scroll bar would offer Qt's.
+    verticalScrollBar()->setContextMenuPolicy(Qt::NoContextMenu);
     FitInsideFrame();
     // The view paints every pixel of its viewport itself, the background in the list's colour.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
-    verticalScrollBar()->setSingleStep(1);
-    // A scrolled view is painted again as a whole; only a few rows are ever in view.
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
 }
 
 TListBoxView::~TListBoxView() { FList.RemoveObserver(*this); }
@@ -72,11 +73,19 @@ QRect TListBoxView::RowRect(int Row) const {
 
 int TListBoxView::CaretRow() const { return std::max(FList.ItemIndex(), 0); }
 
+// The scroll bar counts rows. Qt's list view would size it for the rows of a model of its own,
+// of which it has none.
+void TListBoxView::updateGeometries() { UpdateScrollRange(); }
+
 void TListBoxView::UpdateScrollRange() {
     const int Rows = RowsInView();
+    verticalScrollBar()->setSingleStep(1);
     verticalScrollBar()->setPageStep(Rows);
     verticalScrollBar()->setRange(0, std::max(0, FList.ItemCount() - Rows));
 }
+
+// A scrolled view is painted again as a whole; only a few rows are ever in view.
+void TListBoxView::scrollContentsBy(int, int) { viewport()->update(); }
 
 void TListBoxView::Appended(int Row) {
     // The scroll bar answers each change of its range with a queued event of its own, so a run of
@@ -119,97 +128,172 @@ void TListBoxView::EnsureVisible(int Row) {
         verticalScrollBar()->setValue(Row - Rows + 1);
 }
 
-// Keeps the viewport and the scroll bar clear of the frame's device pixels: inside it by the
-// whole logical pixels that cover them. The frame's width is its line width (a plain panel's);
-// what it looks like, the style draws.
+// The frame around the list is the style's, as it draws a scroll area's frame, and as wide. At any
+// other scale than one the style's lines would lie between device pixels (a line of a logical
+// pixel covers one and a half of them at 1.5) or end a device pixel short of the control (Fusion's
+// at 1.5 and 2); there the frame is drawn by the style in device pixels instead, once for each
+// device pixel that the scale rounds to, each time a device pixel further in, and the viewport and
+// the scroll bar lie clear of it, in the whole logical pixels that cover it.
 void TListBoxView::FitInsideFrame() {
     const qreal Ratio = devicePixelRatioF();
-    setLineWidth(static_cast<int>(std::ceil(EdgeInDevicePixels(Ratio) / Ratio - 1e-9)));
+    if (Ratio == 1) {
+        setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        return;
+    }
+    const int StyleWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    const int Band = StyleWidth + EdgeInDevicePixels(Ratio) - 1;  // device pixels
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setLineWidth(static_cast<int>(std::ceil(Band / Ratio - 1e-9)));
 }
 
-// The frame around the list: a line in the palette's mid colour (the colour of Fusion's frame in
-// its own palette), as many device pixels wide as the scale rounds to, from the control's first to
-// its last device pixel on every side, as the panel's edge is drawn. The style's frame would lie
-// between device pixels at 1.25 and 1.5, end a device pixel short of the control at 1.5 and 2,
-// and has antialiased corners from Qt 6.11 on.
-// The viewport and the scroll bar lie in whole logical pixels inside it, so a frame of a fraction
-// of a logical pixel leaves a sliver between it and them, which is filled in the list's colour.
+// At other scales than one the frame is drawn from the control's first device pixel to its last,
+// on the list's colour, so that nothing of the face shows between it and the entries.
 bool TListBoxView::event(QEvent* Event) {
-    if (ChangesDevicePixelRatio(*Event)) FitInsideFrame();
-    if (Event->type() != QEvent::Paint) return QAbstractScrollArea::event(Event);
+    if (ChangesDevicePixelRatio(*Event) || Event->type() == QEvent::StyleChange) FitInsideFrame();
+    if (Event->type() != QEvent::Paint || frameShape() == QFrame::StyledPanel) return QListView::event(Event);
     QPainter Painter(this);
     const qreal Ratio = Painter.device()->devicePixelRatioF();
-    const int Edge = EdgeInDevicePixels(Ratio);
     const QRect Device = DeviceRect(*this, Ratio);
     Painter.scale(1 / Ratio, 1 / Ratio);
-    Painter.fillRect(Device, palette().color(QPalette::Mid));
-    Painter.fillRect(Device.adjusted(Edge, Edge, -Edge, -Edge), ToQColor(FList.Color(), palette(), TSurface::Field));
+    Painter.fillRect(Device, ToQColor(FList.Color(), palette(), TSurface::Field));
+    QStyleOptionFrame Option;
+    initStyleOption(&Option);
+    Option.frameShape = QFrame::StyledPanel;
+    Option.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &Option, this);
+    for (int Line = 0; Line < EdgeInDevicePixels(Ratio); ++Line) {
+        Option.rect = Device.adjusted(Line, Line, -Line, -Line);
+        style()->drawControl(QStyle::CE_ShapedFrame, &Option, &Painter, this);
+    }
     return true;
 }
 
-// The rows lie on whole device pixels: each from the device pixel that its top rounds to up to the
-// one that its bottom rounds to, as Qt rounds the area of a row that the view asks it to repaint.
-// A row's highlight, its focus mark and its text then lie inside the pixels that a repaint of the
-// row alone covers, and a partial repaint gives what a whole one gives at any scale. The text
-// starts and stands on whole device pixels, as it does at a scale of one.
+// What the style is told of every row: what Qt's list view tells it, and an entry's text in the
+// font's colour.
+QStyleOptionViewItem TListBoxView::RowOption() const {
+    QStyleOptionViewItem Option;
+    initViewItemOption(&Option);
+    Option.features = QStyleOptionViewItem::HasDisplay;
+    Option.palette.setColor(QPalette::Text, ToQColor(FList.Font().Color, palette(), TSurface::Field));
+    return Option;
+}
+
+// Each row in view is drawn by the style as an item view's row: its background, the selection,
+// the text and the focus mark. At a whole scale that is all. At a fractional one the row's area
+// lies between device pixels; there the row is drawn on whole device pixels instead (DrawRow).
 void TListBoxView::paintEvent(QPaintEvent* Event) {
     QPainter Painter(viewport());
-    const QPalette& Colors = palette();
     const qreal Ratio = Painter.device()->devicePixelRatioF();
+    const bool Whole = IsWholeRatio(Ratio);
     const QTransform ToDevice = Painter.deviceTransform();
-    const QTransform ToLogical = ToDevice.inverted();
     const QPointF Origin = ToDevice.map(QPointF(0, 0));  // the viewport's top left, in device pixels
-    const auto DeviceX = [&](qreal X) { return static_cast<int>(std::lround(Origin.x() + X * Ratio)); };
-    const auto DeviceY = [&](qreal Y) { return static_cast<int>(std::lround(Origin.y() + Y * Ratio)); };
     const auto RowPixels = [&](const QRect& Row) {
-        return QRect(QPoint(DeviceX(Row.left()), DeviceY(Row.top())),
-                     QPoint(DeviceX(Row.left() + Row.width()) - 1, DeviceY(Row.top() + Row.height()) - 1));
+        const auto X = [&](qreal L) { return static_cast<int>(std::lround(Origin.x() + L * Ratio)); };
+        const auto Y = [&](qreal L) { return static_cast<int>(std::lround(Origin.y() + L * Ratio)); };
+        return QRect(QPoint(X(Row.left()), Y(Row.top())),
+                     QPoint(X(Row.left() + Row.width()) - 1, Y(Row.top() + Row.height()) - 1));
     };
-    // Fills and the focus mark in device pixels; text in logical ones, where its font has its size.
-    const auto InDevicePixels = [&] { Painter.setWorldTransform(ToLogical); };
-    const auto InLogicalPixels = [&] { Painter.setWorldTransform(QTransform()); };
 
     const QRect Exposed = Event->rect();
-    const QColor Background = ToQColor(FList.Color(), Colors, TSurface::Field);
-    InDevicePixels();
+    const QColor Background = ToQColor(FList.Color(), palette(), TSurface::Field);
+    Painter.setWorldTransform(ToDevice.inverted());
     Painter.fillRect(ToDevice.mapRect(QRectF(Exposed)).toAlignedRect(), Background);
-    const QColor TextColor = ToQColor(FList.Font().Color, Colors, TSurface::Field);
-    const QFontMetricsF Metrics(font());
+    Painter.setWorldTransform(QTransform());
+
+    const QStyleOptionViewItem Common = RowOption();
     const int Height = FList.ItemHeight();
-    const int Count = FList.ItemCount();
     const int First = TopIndex() + std::max(0, Exposed.top()) / Height;
-    const int Last = std::min(Count - 1, TopIndex() + std::max(0, Exposed.bottom()) / Height);
+    const int Last = std::min(FList.ItemCount() - 1, TopIndex() + std::max(0, Exposed.bottom()) / Height);
+    const int Focused = hasFocus() && FList.ItemCount() > 0 ? CaretRow() : -1;
+    const int Hovered = FHovered ? RowAt(*FHovered) : -1;
     for (int Row = First; Row <= Last; ++Row) {
-        const QRect Rect = RowRect(Row);
-        const bool Selected = Row == FList.ItemIndex();
-        if (Selected) Painter.fillRect(RowPixels(Rect), Colors.color(QPalette::Highlight));
-        // Centred in the row as the style centres a line, then moved to the nearest device pixel.
-        const qreal Baseline = Rect.top() + (Height - Metrics.height()) / 2 + Metrics.ascent();
-        const QPointF Start = ToLogical.map(QPointF(DeviceX(TextIndent), DeviceY(Baseline)));
+        QStyleOptionViewItem Option = Common;
+        Option.rect = RowRect(Row);
         const std::string_view Text = FList.ItemText(Row);
-        InLogicalPixels();
-        Painter.setPen(Selected ? Colors.color(QPalette::HighlightedText) : TextColor);
-        Painter.drawText(Start, QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())));
-        InDevicePixels();
+        Option.text = QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
+        if (Row == FList.ItemIndex()) Option.state |= QStyle::State_Selected;
+        if (Row == Focused) Option.state |= QStyle::State_HasFocus;
+        if (Row == Hovered) Option.state |= QStyle::State_MouseOver;
+        if (Whole)
+            style()->drawControl(QStyle::CE_ItemViewItem, &Option, &Painter, this);
+        else
+            DrawRow(Painter, Option, RowPixels(Option.rect), Background);
     }
-    // The style's focus mark inside the row, as many device pixels wide as the scale rounds to;
-    // none when the row is out of view.
-    if (hasFocus() && RowRect(CaretRow()).intersects(viewport()->rect())) {
-        const QRect Pixels = RowPixels(RowRect(CaretRow()));
-        QStyleOptionFocusRect Option;
-        Option.initFrom(this);
-        Option.backgroundColor = FList.ItemIndex() >= 0 ? Colors.color(QPalette::Highlight) : Background;
-        Painter.setClipRect(Pixels, Qt::IntersectClip);
-        for (int Line = 0; Line < EdgeInDevicePixels(Ratio) && 2 * Line < Pixels.height(); ++Line) {
-            Option.rect = Pixels.adjusted(Line, Line, -Line, -Line);
-            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &Option, &Painter, this);
-        }
+}
+
+// A row at a fractional scale, on the device pixels from the one that its top rounds to up to the
+// one that its bottom rounds to, as Qt rounds the area of a row that the view asks it to repaint,
+// so that a partial repaint gives what a whole one gives. The style draws the row into a picture of
+// exactly those pixels: its panel stretched over all of them, the row itself at the scale with its
+// text moved to start on a whole device pixel, and the focus mark in device pixels, as many wide as
+// the scale rounds to. Nothing that the style draws can reach beyond the picture.
+void TListBoxView::DrawRow(QPainter& Painter, const QStyleOptionViewItem& Option, const QRect& Pixels, const QColor& Background) {
+    if (Pixels.isEmpty()) return;
+    const qreal Ratio = Painter.device()->devicePixelRatioF();
+    if (FRowPicture.width() < Pixels.width() || FRowPicture.height() < Pixels.height())
+        FRowPicture = QImage(Pixels.size().expandedTo(FRowPicture.size()), QImage::Format_ARGB32_Premultiplied);
+    QPainter Picture(&FRowPicture);
+    Picture.fillRect(QRect(QPoint(0, 0), Pixels.size()), Background);
+    Picture.setClipRect(QRect(QPoint(0, 0), Pixels.size()));
+    Picture.setFont(font());
+    const QRectF Rect(Option.rect);
+    const qreal ScaleX = Pixels.width() / Rect.width();
+    const qreal ScaleY = Pixels.height() / Rect.height();
+    Picture.setWorldTransform(QTransform(ScaleX, 0, 0, ScaleY, -Rect.left() * ScaleX, -Rect.top() * ScaleY));
+    style()->drawPrimitive(QStyle::PE_PanelItemViewItem, &Option, &Picture, this);
+    // The style begins an item's text a focus frame's margin and a pixel inside the text's area.
+    const int TextLeft = style()->subElementRect(QStyle::SE_ItemViewItemText, &Option, this).left() +
+                         style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const qreal TextX = (TextLeft - Rect.left()) * Ratio;
+    Picture.setWorldTransform(
+        QTransform(Ratio, 0, 0, Ratio, -Rect.left() * Ratio + std::round(TextX) - TextX, -Rect.top() * Ratio));
+    QStyleOptionViewItem Unfocused = Option;
+    Unfocused.state &= ~QStyle::State_HasFocus;
+    style()->drawControl(QStyle::CE_ItemViewItem, &Unfocused, &Picture, this);
+    Picture.setWorldTransform(QTransform());
+    if ((Option.state & QStyle::State_HasFocus) != 0)
+        DrawFocusMark(Picture, Option, QRect(QPoint(0, 0), Pixels.size()), EdgeInDevicePixels(Ratio));
+    Picture.end();
+    Painter.setWorldTransform(Painter.deviceTransform().inverted());
+    Painter.drawImage(Pixels.topLeft(), FRowPicture, QRect(QPoint(0, 0), Pixels.size()));
+    Painter.setWorldTransform(QTransform());
+}
+
+// The style's focus mark of an item view's row, drawn in device pixels inside Pixels, the row's,
+// Lines times, each a device pixel inside the last.
+void TListBoxView::DrawFocusMark(QPainter& Painter, const QStyleOptionViewItem& Row, const QRect& Pixels, int Lines) const {
+    QStyleOptionFocusRect Option;
+    Option.QStyleOption::operator=(Row);
+    Option.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+    const QPalette::ColorGroup Group = (Row.state & QStyle::State_Enabled) != 0 ? QPalette::Normal : QPalette::Disabled;
+    Option.backgroundColor =
+        Row.palette.color(Group, (Row.state & QStyle::State_Selected) != 0 ? QPalette::Highlight : QPalette::Window);
+    for (int Line = 0; Line < Lines && 2 * Line < Pixels.height(); ++Line) {
+        Option.rect = Pixels.adjusted(Line, Line, -Line, -Line);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &Option, &Painter, this);
     }
 }
 
 void TListBoxView::resizeEvent(QResizeEvent* Event) {
-    QAbstractScrollArea::resizeEvent(Event);
+    QListView::resizeEvent(Event);
     UpdateScrollRange();
+}
+
+// The row under the mouse is marked where the style asks for hover events, as on a stock list.
+bool TListBoxView::viewportEvent(QEvent* Event) {
+    switch (Event->type()) {
+        case QEvent::HoverEnter:
+        case QEvent::HoverMove: {
+            const QPoint Point = static_cast<QHoverEvent*>(Event)->position().toPoint();
+            if (!FHovered || RowAt(*FHovered) != RowAt(Point)) viewport()->update();
+            FHovered = Point;
+            return true;
+        }
+        case QEvent::HoverLeave:
+            if (FHovered && RowAt(*FHovered) >= 0) viewport()->update();
+            FHovered.reset();
+            return true;
+        default: return QListView::viewportEvent(Event);
+    }
 }
 
 void TListBoxView::SelectFromMouse(QPoint Point) {
@@ -223,6 +307,11 @@ void TListBoxView::mousePressEvent(QMouseEvent* Event) {
 void TListBoxView::mouseMoveEvent(QMouseEvent* Event) {
     if (Event->buttons() & Qt::LeftButton) SelectFromMouse(Event->position().toPoint());
 }
+
+// A double click selects as a click does; a release does nothing more.
+void TListBoxView::mouseDoubleClickEvent(QMouseEvent* Event) { mousePressEvent(Event); }
+
+void TListBoxView::mouseReleaseEvent(QMouseEvent*) {}
 
 void TListBoxView::keyPressEvent(QKeyEvent* Event) {
     const int Count = FList.ItemCount();
@@ -270,12 +359,15 @@ void TListBoxView::TypeAhead(const QKeyEvent& Event) {
     if (const int Row = FList.FindItem(Prefix, Start); Row >= 0) FList.SelectAsUser(Row);
 }
 
+// The focus mark comes and goes, and the selection takes the colours of an active list or of an
+// inactive one.
 void TListBoxView::focusInEvent(QFocusEvent* Event) {
-    QAbstractScrollArea::focusInEvent(Event);
-    viewport()->update(RowRect(CaretRow()));
+    QListView::focusInEvent(Event);
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+    viewport()->update();
 }
 
 void TListBoxView::focusOutEvent(QFocusEvent* Event) {
-    QAbstractScrollArea::focusOutEvent(Event);
-    viewport()->update(RowRect(CaretRow()));
+    QListView::focusOutEvent(Event);
+    viewport()->update();
 }
