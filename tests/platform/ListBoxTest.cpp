@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QContextMenuEvent>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <string>
@@ -130,6 +132,33 @@ TEST(ListBox, TheViewScrollsToKeepTheSelectionInViewAndTheWheelScrolls) {
     };
     EXPECT_TRUE(TextIn(0));
     EXPECT_FALSE(TextIn(1));
+    WidgetOf(Form)->close();
+}
+
+// A stock list's scroll bar offers Qt's menu on a right click (Scroll here, Top, Bottom, ...); the
+// program shows no menu of its own.
+TEST(ListBox, ARightClickOnTheScrollBarOpensNoMenu) {
+    TTestForm Form(Application, ListOnly);
+    for (int I = 0; I < 100; ++I) Form.ListBox1->Items->Add("entry");
+    Form.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(Form)));
+    QScrollBar* Scroll = static_cast<QAbstractScrollArea*>(WidgetOf(*Form.ListBox1))->verticalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Scroll->isVisible(); }));
+    // A menu that opens runs its own loop until it is closed: the timer closes it and tells.
+    std::string Opened;
+    QTimer::singleShot(300, [&] {
+        if (QWidget* Popup = QApplication::activePopupWidget()) {
+            Opened = Popup->metaObject()->className();
+            Popup->close();
+        }
+    });
+    const QPoint Middle = Scroll->rect().center();
+    QTest::mousePress(Scroll, Qt::RightButton, {}, Middle);
+    QTest::mouseRelease(Scroll, Qt::RightButton, {}, Middle);
+    QContextMenuEvent Request(QContextMenuEvent::Mouse, Middle, Scroll->mapToGlobal(Middle));
+    QApplication::sendEvent(Scroll, &Request);
+    QTest::qWait(400);
+    EXPECT_EQ(Opened, "") << "a menu opened";
     WidgetOf(Form)->close();
 }
 
