@@ -1,6 +1,7 @@
 #include "ListBoxAccessible.h"
 
 #include "ListBoxModel.h"
+#include "qt/AccessibleEntries.h"
 
 #include <QAbstractScrollArea>
 #include <QAccessible>
@@ -8,11 +9,12 @@
 #include <QEvent>
 #include <QPointer>
 
-#include <list>
-#include <unordered_map>
+#include <chrono>
 #include <utility>
 
 namespace {
+
+class TListBoxAccessible;
 
 // One entry of a list box: a row of a table of one column, with its text as its name and one
 // action, which selects it as the user does. It holds its row and asks the list for the rest, and
@@ -21,7 +23,8 @@ class TListItemAccessible final : public QAccessibleInterface,
                                   public QAccessibleTableCellInterface,
                                   public QAccessibleActionInterface {
 public:
-    TListItemAccessible(QAbstractScrollArea* View, TListBoxRows& Rows, int Row) : FView(View), FRows(Rows), FRow(Row) {}
+    TListItemAccessible(QAbstractScrollArea* View, TListBoxRows& Rows, const TListBoxAccessible& List, int Row)
+        : FView(View), FRows(Rows), FList(List), FRow(Row) {}
 
     // The rows are the view's own, and go with it.
     bool isValid() const override { return FView && FRow < FRows.List().ItemCount(); }
@@ -33,7 +36,10 @@ public:
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QAccessibleInterface* focusChild() const override { return nullptr; }
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::Role role() const override {
+        Used();
+        return QAccessible::ListItem;
+    }
     void setText(QAccessible::Text, const QString&) override {}
 
     void* interface_cast(QAccessible::InterfaceType Type) override {
@@ -43,6 +49,7 @@ public:
     }
 
     QString text(QAccessible::Text Kind) const override {
+        Used();
         if (Kind != QAccessible::Name || !isValid()) return {};
         const std::string_view Text = FRows.List().ItemText(FRow);
         return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
@@ -56,6 +63,7 @@ public:
     }
 
     QAccessible::State state() const override {
+        Used();
         QAccessible::State State;
         if (!isValid()) {
             State.invalid = true;
@@ -89,21 +97,30 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
+    // A tool asks about the entry.
+    void Used() const;
+
     QPointer<QAbstractScrollArea> FView;
     TListBoxRows& FRows;
+    const TListBoxAccessible& FList;
     int FRow;
 };
 
 // The list itself, a table of one column to assistive technology. Entries are made when asked for,
-// and the most recently used of them are kept, so that an entry keeps its identity while a tool
-// works with it, and the memory stays the same however many entries a tool has read.
+// and kept as TAccessibleEntries says, so that an entry keeps its identity while a tool works with
+// it or has yet to read an event that names it, and the memory stays bounded however many entries
+// the list holds or a tool reads.
 class TListBoxAccessible final : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
-    TListBoxAccessible(QAbstractScrollArea* View, TListBoxRows& Rows) : QAccessibleWidget(View, QAccessible::List), FRows(Rows) {}
+    TListBoxAccessible(QAbstractScrollArea* View, TListBoxRows& Rows)
+        : QAccessibleWidget(View, QAccessible::List),
+          FRows(Rows),
+          FEntries({KeptEntries, MostRetired, RetireAfter},
+                   [](TAccessibleEntries::TId Id) { QAccessible::deleteAccessibleInterface(Id); }) {}
+    TListBoxAccessible(const TListBoxAccessible&) = delete;
+    TListBoxAccessible& operator=(const TListBoxAccessible&) = delete;
 
-    ~TListBoxAccessible() override {
-        for (const auto& [Row, Entry] : FItems) QAccessible::deleteAccessibleInterface(Entry.Id);
-    }
+    void Used() const { FEntries.Used(); }
 
     QAbstractScrollArea* View() const { return static_cast<QAbstractScrollArea*>(widget()); }
     int Count() const { return FRows.List().ItemCount(); }
@@ -118,19 +135,9 @@ public:
 
     QAccessibleInterface* child(int Index) const override {
         if (Index < 0 || Index >= Count()) return nullptr;
-        if (const auto Found = FItems.find(Index); Found != FItems.end()) {
-            FRecent.splice(FRecent.begin(), FRecent, Found->second.Recent);
-            return QAccessible::accessibleInterface(Found->second.Id);
-        }
-        if (FItems.size() == KeptEntries) {
-            const int Oldest = FRecent.back();
-            QAccessible::deleteAccessibleInterface(FItems.at(Oldest).Id);
-            FItems.erase(Oldest);
-            FRecent.pop_back();
-        }
-        auto* Item = new TListItemAccessible(View(), FRows, Index);
-        FRecent.push_front(Index);
-        FItems.emplace(Index, TEntry{QAccessible::registerAccessibleInterface(Item), FRecent.begin()});
+        if (const auto Id = FEntries.Find(Index)) return QAccessible::accessibleInterface(*Id);
+        auto* Item = new TListItemAccessible(View(), FRows, *this, Index);
+        FEntries.Add(Index, QAccessible::registerAccessibleInterface(Item));
         return Item;
     }
 
@@ -186,16 +193,18 @@ public:
 private:
     // Enough for every row of any view and for what a screen reader reads around the focus.
     static constexpr std::size_t KeptEntries = 1024;
+    // A bound should a tool never stop asking, about 4 MB: the entries of nine minutes of a held
+    // arrow key.
+    static constexpr std::size_t MostRetired = 16384;
+    // A screen reader that has asked nothing about the entries for this long has read the events
+    // that named them: it speaks each within a fraction of a second.
+    static constexpr std::chrono::seconds RetireAfter{10};
 
     TListBoxRows& FRows;
-
-    struct TEntry {
-        QAccessible::Id Id;
-        std::list<int>::iterator Recent;
-    };
-    mutable std::unordered_map<int, TEntry> FItems;
-    mutable std::list<int> FRecent;  // rows of the kept entries, the most recently used first
+    mutable TAccessibleEntries FEntries;
 };
+
+void TListItemAccessible::Used() const { FList.Used(); }
 
 QAccessibleInterface* Factory(const QString&, QObject* Object) {
     auto* Rows = dynamic_cast<TListBoxRows*>(Object);

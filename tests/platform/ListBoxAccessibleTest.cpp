@@ -130,23 +130,26 @@ TEST(ListBoxAccessible, EveryRowHasItsOwnPlaceInViewOrNot) {
     EXPECT_TRUE(List->child(299)->state().offscreen);
 }
 
-TEST(ListBoxAccessible, TheEntriesKeptForToolsStayFewHoweverManyAreRead) {
+// However many entries a tool reads in one run, the objects that exist stay bounded, the oldest
+// going first; the entry that it keeps working with keeps its identity throughout.
+TEST(ListBoxAccessible, TheEntriesKeptForToolsStayBoundedHoweverManyAreRead) {
     TShownList Window;
-    AddEntries(*Window->ListBox1, 12000);
+    AddEntries(*Window->ListBox1, 40000);
     QAccessibleInterface* List = ListOf(Window);
-    ASSERT_EQ(List->childCount(), 12000);
-    // The entry that a tool keeps working with keeps its identity while it reads all the others.
+    ASSERT_EQ(List->childCount(), 40000);
     QAccessibleInterface* Focused = List->child(5);
     std::vector<QAccessible::Id> Ids;
     for (int Row = 0; Row < List->childCount(); ++Row) {
         Ids.push_back(QAccessible::uniqueId(List->child(Row)));
         ASSERT_EQ(List->child(5), Focused);
     }
-    const auto Kept =
-        std::ranges::count_if(Ids, [](QAccessible::Id Id) { return QAccessible::accessibleInterface(Id) != nullptr; });
-    EXPECT_LE(Kept, 1024);
-    EXPECT_GE(Kept, 100);  // enough for every row in view and the reading around them
-    EXPECT_EQ(List->child(11999)->text(QAccessible::Name).toStdString(), EntryText(11999));
+    const auto Alive = [&](QAccessible::Id Id) { return QAccessible::accessibleInterface(Id) != nullptr; };
+    const auto Kept = std::ranges::count_if(Ids, Alive);
+    EXPECT_LE(Kept, 1024 + 16384);
+    EXPECT_GE(Kept, 1024);
+    EXPECT_FALSE(Alive(Ids[10]));    // among the first read, long gone
+    EXPECT_TRUE(Alive(Ids[30000]));  // among the last, a screen reader may still ask about it
+    EXPECT_EQ(List->child(39999)->text(QAccessible::Name).toStdString(), EntryText(39999));
 }
 
 }  // namespace
