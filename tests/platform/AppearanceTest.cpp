@@ -244,10 +244,11 @@ TEST(PanelEdge, IsCrispFlushAndMitredAtEveryScale) {
 
 // ---- The list's frame -------------------------------------------------------------------------
 
-// Run at the scale factors 1, 1.25, 1.5 and 2. The list's frame is the style's, laid on whole
+// Run at the scale factors 1, 1.25, 1.5, 1.75 and 2. The list's frame is the style's, laid on whole
 // device pixels: as many as the scale rounds to, on every side from the control's first device
 // pixel to its last, in one colour; right inside it the list's background, and no pixel of the
-// form's face between the two.
+// form's face between the two. The corners, where two sides meet, are as the style draws its own
+// (Qt 6.11's Fusion rounds them).
 TEST(ListFrame, IsCrispAndFlushAtEveryScale) {
     TApplicationPalette Theme(DistinctPalette());
     TTestForm Form(Application, Description("clBtnFace", "clWindowText"));
@@ -259,7 +260,7 @@ TEST(ListFrame, IsCrispAndFlushAtEveryScale) {
     const int Edge = Grab.Edge;
     const int W = Grab.W;
     const int H = Grab.H;
-    const QColor Frame = List.pixelColor(0, 0);
+    const QColor Frame = List.pixelColor(W / 2, 0);
     const QColor Background = QApplication::palette().color(QPalette::Base);
     const QColor Face = QApplication::palette().color(QPalette::Window);
     EXPECT_NE(Frame, Background);
@@ -272,11 +273,11 @@ TEST(ListFrame, IsCrispAndFlushAtEveryScale) {
                           << ", not " << Expected.name().toStdString();
     };
     for (int Band = 0; Band < Edge; ++Band) {
-        for (int X = 0; X < W; ++X) {
+        for (int X = Edge; X < W - Edge; ++X) {
             Check(X, Band, Frame);
             Check(X, H - 1 - Band, Frame);
         }
-        for (int Y = 0; Y < H; ++Y) {
+        for (int Y = Edge; Y < H - Edge; ++Y) {
             Check(Band, Y, Frame);
             Check(W - 1 - Band, Y, Frame);
         }
