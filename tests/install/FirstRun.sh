@@ -87,21 +87,9 @@ measured "./scripts/package" ./scripts/package
 say_figures "the three in all" "${first[@]}"
 
 echo "== ./scripts/run on an X server"
-(
-  # shellcheck source=../support/XServer.sh
-  source tests/support/XServer.sh
-  start_x_server
-  # The program runs with the user's own home, as the README's command runs it.
-  env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME -u XDG_STATE_HOME HOME="$user_home" \
-    ./scripts/run >"$work/run.log" 2>&1 &
-  program_pid=$!
-  find_main_window "./scripts/run"
-  wmctrl -c Form1
-  status=0
-  wait "$program_pid" || status=$?
-  [ "$status" = 0 ] || fail "the program ended with exit code $status"
-  echo "the window showed; closed through the window manager, the program ended with 0"
-)
+# The program runs with the user's own home, as the README's command runs it.
+/usr/bin/python3 tests/e2e/in_session.py --own-home --close-window Form1 ./scripts/run ||
+  fail "./scripts/run on an X server"
 
 echo "== the hardening of the program that ./scripts/run built"
 scripts/hardening build/program build/program/ui/brightcolours

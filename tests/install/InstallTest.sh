@@ -19,14 +19,19 @@ title=$(release_title "$release")
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
 mounted=()
-# The folders bound into the installed system, unbound before the scratch folder goes.
-cleanup_more() {
-  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do "${as_root[@]}" umount -l "${mounted[i]}" 2>/dev/null || true; done
-  "${as_root[@]}" rm -rf "$root"
-}
-# shellcheck source=../support/XServer.sh
-source "$(dirname "$0")/../support/XServer.sh"
+work=$(mktemp -d)
 root="$work/root"
+# The folders bound into the installed system are unbound before the scratch folder goes.
+cleanup() {
+  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do "${as_root[@]}" umount -l "${mounted[i]}" 2>/dev/null || true; done
+  "${as_root[@]}" rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAILED: $*" >&2
+  for log in "$work"/*.log; do [ -e "$log" ] && { echo "--- $log" >&2; tail -n 60 "$log" >&2; }; done
+  exit 1
+}
 
 set_release_sources "$release" || fail "no package sources for $title"
 
@@ -48,22 +53,16 @@ exec_line=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/$id.desktop")
 "${as_root[@]}" chroot "$root" sh -c "command -v $exec_line" >/dev/null || fail "the menu entry's command $exec_line is not found"
 
 echo "== The installed program against the test's X server"
-start_x_server
-display=${DISPLAY#:}
 for dir in proc dev tmp/.X11-unix; do
   "${as_root[@]}" mkdir -p "$root/$dir"
   "${as_root[@]}" mount --bind "/$dir" "$root/$dir"
   mounted+=("$root/$dir")
 done
-"${as_root[@]}" chroot "$root" env -i DISPLAY=":$display" DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" HOME=/root PATH=/usr/bin:/bin "$exec_line" >"$work/program.log" 2>&1 &
-program_pid=$!
-pids+=("$program_pid")
-find_main_window "the installed program"
-# The window stands where its description puts it, and its face is painted.
-read_client_area
-[ "$((x - left)),$((y - top))" = "192,114" ] || fail "the window's frame is at $((x - left)),$((y - top)), not 192,114"
-wmctrl -c Form1
-status=0
-wait "$program_pid" || status=$?
-[ "$status" = 0 ] || fail "the installed program ended with exit code $status"
-echo "window $window opened and closed, exit code 0; the whole test took $(($(date +%s) - started)) s"
+# The window stands where its description puts it, is painted, and a close ends it with 0. The
+# session's display reaches the program in the installed system through its variable.
+# shellcheck disable=SC2016  # expanded by the inner shell, in the session
+/usr/bin/python3 "$(dirname "$0")/../e2e/in_session.py" --close-window Form1 --frame-at 192,114 \
+  sh -c 'program=$1; shift; exec "$@" env -i DISPLAY="$DISPLAY" HOME=/root PATH=/usr/bin:/bin "$program"' sh \
+  "$exec_line" "${as_root[@]}" chroot "$root" \
+  || fail "the installed program's window"
+echo "the whole test took $(($(date +%s) - started)) s"

@@ -1,0 +1,106 @@
+"""Buses of the session for the tests: Debian's accessibility bus, switched on as a screen reader
+switches it, and faulty peers in the place of a bus or a display: one that takes every connection
+and never says a word, and one that authenticates its clients and then never answers."""
+
+import os
+import signal
+import socket
+import subprocess
+import threading
+
+from .waits import wait_until
+
+
+class AccessibilityBus:
+    """Debian's accessibility bus launcher on SESSION's bus, switched on as a screen reader switches
+    it; freeze() stops the bus daemon that it launched, thaw() lets it go on."""
+
+    def __init__(self, session):
+        self.session = session
+        self.launcher = session.start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], "at-spi-bus")
+        self.address = wait_until(self.ask_address, 15, "the accessibility bus did not start")
+        for property in ("IsEnabled", "ScreenReaderEnabled"):
+            # at-spi2-core 2.62 has no ScreenReaderEnabled to set, and the call fails; IsEnabled is
+            # enough there.
+            subprocess.run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus",
+                            "--method", "org.freedesktop.DBus.Properties.Set", "org.a11y.Status", property, "<true>"],
+                           env=session.env, capture_output=True)
+        self.daemon = wait_until(self.bus_daemon, 5, "the accessibility bus launcher started no bus")
+
+    def bus_daemon(self):
+        """The process id of the launcher's child, the bus daemon, or None."""
+        for entry in os.listdir("/proc"):
+            if entry.isdigit():
+                try:
+                    with open(f"/proc/{entry}/stat") as stat:
+                        # The fields after the command's name, which is in parentheses.
+                        fields = stat.read().rsplit(")", 1)[1].split()
+                except OSError:
+                    continue
+                if int(fields[1]) == self.launcher.pid:
+                    return int(entry)
+        return None
+
+    def ask_address(self):
+        answer = subprocess.run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path",
+                                 "/org/a11y/bus", "--method", "org.a11y.Bus.GetAddress"],
+                                env=self.session.env, capture_output=True, text=True)
+        return answer.stdout.strip().strip("(),'") if answer.returncode == 0 else None
+
+    def freeze(self):
+        os.kill(self.daemon, signal.SIGSTOP)
+
+    def thaw(self):
+        os.kill(self.daemon, signal.SIGCONT)
+
+
+class Peer:
+    """A unix socket at PATH that takes every connection and answers each with ANSWER (a function
+    of the client's socket, run on a thread of its own), by default with nothing, for ever. What
+    it writes to a client that has gone is lost, never a signal to the test."""
+
+    def __init__(self, path, answer=None):
+        self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.listener.bind(path)
+        self.listener.listen(64)
+        self.path, self.held, self.answer = path, [], answer
+        threading.Thread(target=self.serve, daemon=True).start()
+
+    @property
+    def address(self):
+        return "unix:path=" + self.path
+
+    def serve(self):
+        while True:
+            try:
+                client = self.listener.accept()[0]
+            except OSError:
+                return
+            self.held.append(client)
+            if self.answer:
+                threading.Thread(target=self.answer_quietly, args=(client,), daemon=True).start()
+
+    def answer_quietly(self, client):
+        try:
+            self.answer(client)
+        except OSError:  # the client has gone
+            pass
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self.close()
+
+    def close(self):
+        self.listener.close()
+        for client in self.held:
+            client.close()
+        if os.path.exists(self.path):
+            os.unlink(self.path)
+
+
+def authenticates_then_stalls(client):
+    """A bus that takes the client's authentication and then never answers."""
+    client.recv(256)
+    client.send(b"OK 0123456789abcdef0123456789abcdef\r\n", socket.MSG_NOSIGNAL)

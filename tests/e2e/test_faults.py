@@ -1,0 +1,325 @@
+"""Faults of the program's surroundings, each tried on the real program and, where the comparison is
+the point, on the same window in plain Qt (plain_window) beside it. Each starts Xvfb with openbox and
+a session bus of its own, brings its fault about, and holds the program to a painted window that a
+close through the window manager ends with exit code 0, or, where the fault leaves no window to
+open, to one clear line and exit code 1. Every wait has a bound; the waits of a fixed length are the
+faults' own (a process stopped for 6 s, a server grabbed for 10 s, Qt's painting pool idle for 30 s)."""
+
+import os
+import resource
+import signal
+import subprocess
+import time
+
+import pytest
+
+from harness.buses import AccessibilityBus, Peer, authenticates_then_stalls
+from harness.processes import linked_with
+from harness.waits import Failure, ended_within, wait_until
+from harness.x11 import Window
+
+from Xlib import display
+
+WARNING = "brightcolours: warning: "
+PANEL = (256 + 8, 216 + 8)
+
+
+def opens_and_closes(window, seconds=None):
+    window.find(seconds)
+    window.painted()
+    code = window.close()
+    assert code == 0, f"{window.log}: exit code {code}, not 0"
+
+
+def program_window(session, program, log="program", **start):
+    return Window(session, [program], log, "Form1", **start)
+
+
+def both(session, built, case, **start):
+    """The same fault on the program and on the stock window, one after the other."""
+    for command, log, title in ((built.program, "program", "Form1"), (built.plain, "plain", "Plain")):
+        case(Window(session, [command], log, title, **start))
+
+
+def expect_one_warning(window, about):
+    warnings = [line for line in window.lines() if line.startswith(WARNING)]
+    assert len(warnings) == 1 and about in warnings[0], f"{window.log}: not one warning about {about}: {warnings}"
+
+
+def limited_descriptors(soft, hard):
+    def limit():
+        resource.setrlimit(resource.RLIMIT_NOFILE, (soft, hard))
+        os.setsid()
+    return limit
+
+
+def window_destroyed(session, built):
+    """The window destroyed by another client of the display, as xdotool's windowclose or a session
+    manager does it: exit code 0, as after a close."""
+    window = program_window(session, built.program)
+    window.find()
+    other = display.Display(session.env["DISPLAY"])
+    other.create_resource_object("window", window.window.id).destroy()
+    other.sync()
+    other.close()
+    assert ended_within(window.process, 5, "the window destroyed from outside") == 0
+
+
+def few_descriptors(session, built):
+    """ulimit -n from 5 (8 under the sanitizers, whose run-time holds descriptors of its own) to 16:
+    one line on descriptors and exit code 1, before the window system starts."""
+    lowest = 8 if linked_with(built.program, "libasan", "libubsan") else 5
+    for limit in range(lowest, 17):
+        try:
+            run = subprocess.run([built.program], env=session.env, capture_output=True, text=True, timeout=10,
+                                 preexec_fn=limited_descriptors(limit, limit))
+        except subprocess.TimeoutExpired:
+            raise Failure(f"ulimit -n {limit}: still running after 10 s")
+        output = (run.stdout + run.stderr).strip()
+        assert run.returncode == 1, f"ulimit -n {limit}: {output}"
+        assert output.startswith("Application Error: EOutOfResources: Too few file descriptors: ") \
+            and output.endswith(" (ulimit -n).") and "\n" not in output, f"ulimit -n {limit}: not the one line: {output}"
+
+
+def low_soft_descriptor_limit(session, built):
+    """A soft limit of 16 under a hard one of 4096, which the program raises: the window works
+    through Return and Down."""
+    window = program_window(session, built.program, preexec_fn=limited_descriptors(16, 4096), start_new_session=False)
+    window.find()
+    window.painted()
+    # The list filled, its first, second and third entries selected, the list filled again between.
+    for keys, colour in ((("Return", "Tab", "Down"), (0, 0, 192)), (("Down",), (0, 0, 224)),
+                         (("shift+Tab", "Return", "Tab", "Down"), (0, 32, 192))):
+        window.keys(*keys)
+        wait_until(lambda: window.pixel(*PANEL) == colour, 10, lambda: f"the panel is {window.pixel(*PANEL)}, not {colour}")
+    assert window.close() == 0
+
+
+def silent_bus(variable):
+    def case(session, built):
+        with Peer(os.path.join(session.folder, "silent-bus")) as peer:
+            window = program_window(session, built.program, extra_env={variable: peer.address})
+            opens_and_closes(window, seconds=5)
+            expect_one_warning(window, f"bus at {peer.address} does not answer; the program starts without it")
+    case.__doc__ = f"""{variable} names a socket that takes the connection and never answers: the window
+    within 5 s without the bus, and one warning."""
+    return case
+
+
+def silent_x_server(session, built):
+    """DISPLAY names a socket that takes the connection and never answers: one line and exit code 1
+    after 30 s."""
+    number = 99
+    while os.path.exists(f"/tmp/.X11-unix/X{number}"):
+        number += 1
+    with Peer(f"/tmp/.X11-unix/X{number}"):
+        try:
+            run = subprocess.run([built.program], env=dict(session.env, DISPLAY=f":{number}"), capture_output=True,
+                                 text=True, timeout=45)
+        except subprocess.TimeoutExpired:
+            raise Failure("a silent X server: still running after 45 s")
+    assert run.returncode == 1
+    assert (run.stdout + run.stderr).strip() == \
+        f"Application Error: EDisplayError: No display answered within 30 s: DISPLAY=:{number}."
+
+
+def memory_runs_out(session, built):
+    """Once the window is up, the address space limited to a little above what it uses; after Qt's
+    painting pool's idle time (30 s) a large repaint and a close."""
+    window = program_window(session, built.program)
+    window.find()
+    window.painted()
+    window.keys("Return", "Tab", "Down")
+    wait_until(lambda: window.pixel(*PANEL) == (0, 0, 192), 10, "the list did not fill")
+    pid = window.process.pid
+    with open(f"/proc/{pid}/status") as status:
+        used = next(int(line.split()[1]) for line in status if line.startswith("VmSize:"))
+    limit = (used + 4096) * 1024
+    resource.prlimit(pid, resource.RLIMIT_AS, (limit, limit))
+    time.sleep(31)
+    # The threads of Qt's painting are still there after the pool's idle time: a freed thread's
+    # stack that the C library keeps for the next thread could hide the freeze below. Where Qt
+    # paints on the main thread alone (QT_NO_GUI_THREADPOOL, from Qt 6.8 on: the build sets
+    # PAINTS_WITHOUT_A_POOL), there is no such thread.
+    pooled = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/comm") as comm:
+                pooled += comm.read().strip() == "Thread (pooled)"
+        except OSError:
+            pass
+    if os.environ.get("PAINTS_WITHOUT_A_POOL"):
+        assert pooled == 0, "no pooled threads, where Qt paints without its pool"
+    else:
+        assert pooled >= 1, "a painting thread left after 30 s idle"
+    window.window.configure(width=900, height=700)
+    window.keys("End")
+    wait_until(lambda: window.client_area()[2:] == (900, 700) and window.pixel(850, 650) == window.pixel(5, 5), 10,
+               "the window was not painted at its new size")
+    assert window.close() == 0, "a close ends it (not frozen in a paint)"
+
+
+def broken_stderr(session, built):
+    """Standard error a pipe whose reader has gone, with a warning of the program's own."""
+    read_end, write_end = os.pipe()
+    os.close(read_end)
+    # An impossible font resolution: the program says in a line that it is ignored.
+    window = Window(session, [built.program], "program", "Form1", extra_env={"QT_FONT_DPI": "1000"}, stderr=write_end)
+    os.close(write_end)
+    opens_and_closes(window)
+
+
+def stopped_start(session, built):
+    """Stopped (SIGSTOP) 25 ms after its start for 6 s, then continued; three times each."""
+    def case(window):
+        time.sleep(0.025)
+        window.process.send_signal(signal.SIGSTOP)
+        time.sleep(6)
+        window.process.send_signal(signal.SIGCONT)
+        opens_and_closes(window)
+    for _ in range(3):
+        both(session, built, case)
+
+
+def grabbed_server(session, built):
+    """The X server grabbed by another client for 10 s as the program starts."""
+    for command, log, title in ((built.program, "program", "Form1"), (built.plain, "plain", "Plain")):
+        # Started the moment the grab is in place, so that its connection waits behind it.
+        grabber = display.Display(session.env["DISPLAY"])
+        grabber.grab_server()
+        grabber.sync()
+        window = Window(session, [command], log, title)
+        try:
+            time.sleep(10)
+        finally:
+            grabber.ungrab_server()
+            grabber.close()
+        opens_and_closes(window)
+
+
+def frozen_accessibility_bus(session, built):
+    """The desktop's accessibility bus (at-spi-bus-launcher, switched on) frozen, found through the
+    root window and through the session bus: the window within 5 s, with one warning."""
+    bus = AccessibilityBus(session)
+    bus.freeze()
+    try:
+        # Found through the root window, where the launcher puts it on X11.
+        window = Window(session, [built.program], "program-root-window", "Form1")
+        opens_and_closes(window, seconds=5)
+        expect_one_warning(window, "the accessibility bus at " + bus.address)
+        # Found through the session bus alone.
+        session.root.delete_property(session.atom("AT_SPI_BUS"))
+        session.display.sync()
+        window = Window(session, [built.program], "program-session-bus", "Form1")
+        opens_and_closes(window, seconds=5)
+        expect_one_warning(window, "the accessibility bus at " + bus.address)
+    finally:
+        bus.thaw()
+
+
+def stalling_accessibility_bus(session, built):
+    """An accessibility bus that authenticates the program and then never answers (a stock window
+    aborts after 25 s): the window within 5 s, with one warning."""
+    with Peer(os.path.join(session.folder, "stalling-bus"), authenticates_then_stalls) as peer:
+        window = Window(session, [built.program], "program", "Form1", extra_env={"AT_SPI_BUS_ADDRESS": peer.address})
+        opens_and_closes(window, seconds=5)
+        expect_one_warning(window, "the accessibility bus at " + peer.address)
+
+
+def silent_session_manager(session, built):
+    """SESSION_MANAGER names a socket that takes the connection and says nothing: the window, or,
+    where the window system waits for the session manager, one line that names it and exit code 1
+    within 45 s (a stock window waits for ever)."""
+    with Peer(os.path.join(session.folder, "silent-session-manager")) as peer:
+        manager = "unix/host:" + peer.path
+        window = Window(session, [built.program], "program", "Form1", extra_env={"SESSION_MANAGER": manager})
+        try:
+            window.find(5)
+        except Failure:
+            code = ended_within(window.process, 45, "no window, and")
+            expected = ("Application Error: EDisplayError: The window system did not start within 30 s: the display "
+                        f"answered, the session manager (SESSION_MANAGER={manager}) did not.")
+            assert code == 1 and window.lines()[-1:] == [expected], f"exit code {code} and {window.lines()[-3:]}"
+            return
+        window.painted()
+        assert window.close() == 0
+
+
+def endless_authority_file(session, built):
+    """XAUTHORITY=/dev/zero, which the X11 library reads for ever: one line that names it and exit
+    code 1 within 45 s (a stock window waits for ever)."""
+    window = Window(session, [built.program], "program", "Form1", extra_env={"XAUTHORITY": "/dev/zero"})
+    code = ended_within(window.process, 45, "the program")
+    expected = (f"Application Error: EDisplayError: No display answered within 30 s: DISPLAY={session.env['DISPLAY']}, "
+                "XAUTHORITY=/dev/zero is no file of authority.")
+    assert code == 1 and window.lines()[-1:] == [expected], f"exit code {code} and {window.lines()[-3:]}"
+
+
+def address_space_limit(session, built):
+    """Started under ulimit -v 250000, five times, beside the stock window."""
+    def limited():
+        resource.setrlimit(resource.RLIMIT_AS, (250000 * 1024, 250000 * 1024))
+        os.setsid()
+
+    for _ in range(5):
+        both(session, built, opens_and_closes, preexec_fn=limited, start_new_session=False)
+
+
+def uncached_fonts(session, built):
+    """Thousands of fonts with no cache that can be written: fontconfig scans them as often as for
+    the stock window."""
+    fonts = os.path.join(session.folder, "fonts")
+    os.makedirs(fonts)
+    source = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+    for number in range(3000):
+        os.symlink(source, os.path.join(fonts, f"font-{number:04}.ttf"))
+    config = os.path.join(session.folder, "fonts.conf")
+    with open(config, "w") as text:
+        # The fonts of the system and the many, and a cache folder that cannot be made.
+        text.write(f"""<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <dir>/usr/share/fonts</dir>
+  <dir>{fonts}</dir>
+  <cachedir>/proc/no-cache-here</cachedir>
+</fontconfig>
+""")
+    scans = {}
+    for command, log, title in ((built.program, "program", "Form1"), (built.plain, "plain", "Plain")):
+        window = Window(session, [command], log, title, seconds=60, extra_env={"FONTCONFIG_FILE": config})
+        opens_and_closes(window, seconds=60)
+        # Fontconfig says once a scan that it has no cache to write.
+        scans[log] = sum("No writable cache directories" in line for line in window.lines())
+    assert scans["plain"] > 0, "the stock window's fontconfig says it has no cache: the fixture holds"
+    assert scans["program"] <= scans["plain"], f"fontconfig's scans: {scans}"
+
+
+SANITIZED = os.environ.get("BRIGHTCOLOURS_SANITIZED") == "1"
+# The address sanitizer's own allocator needs address space that the limits take away.
+NOT_SANITIZED = pytest.mark.skipif(SANITIZED, reason="the sanitizers need the address space that the fault takes")
+
+FAULTS = {
+    "window-destroyed": window_destroyed,
+    "few-descriptors": few_descriptors,
+    "low-soft-descriptor-limit": low_soft_descriptor_limit,
+    "silent-session-bus": silent_bus("DBUS_SESSION_BUS_ADDRESS"),
+    "silent-accessibility-bus": silent_bus("AT_SPI_BUS_ADDRESS"),
+    "silent-x-server": silent_x_server,
+    "memory-runs-out": memory_runs_out,
+    "broken-stderr": broken_stderr,
+    "stopped-start": stopped_start,
+    "grabbed-server": grabbed_server,
+    "frozen-accessibility-bus": frozen_accessibility_bus,
+    "stalling-accessibility-bus": stalling_accessibility_bus,
+    "silent-session-manager": silent_session_manager,
+    "endless-authority-file": endless_authority_file,
+    "address-space-limit": address_space_limit,
+    "uncached-fonts": uncached_fonts,
+}
+MARKS = {"memory-runs-out": [NOT_SANITIZED], "address-space-limit": [NOT_SANITIZED]}
+
+
+@pytest.mark.ctest("EndToEnd.Faults.{}", timeout=240)
+@pytest.mark.parametrize("fault", [pytest.param(name, marks=MARKS.get(name, [])) for name in FAULTS])
+def test_fault(built, openbox, fault):
+    FAULTS[fault](openbox, built)
