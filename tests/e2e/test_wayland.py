@@ -14,6 +14,15 @@ OUTPUT = (1280, 1024)
 PANEL = (256 + 8, 216 + 8)
 
 
+def pixel_rows(data, stride, x, y, width, height):
+    """The rectangle of an output's R, G, B bytes, STRIDE pixels a row, as rows of (R, G, B)."""
+    rows = []
+    for row in range(y, y + height):
+        line = data[3 * (row * stride + x):3 * (row * stride + x + width)]
+        rows.append([tuple(line[at:at + 3]) for at in range(0, 3 * width, 3)])
+    return rows
+
+
 def qt_version():
     return tuple(int(part) for part in os.environ.get("BRIGHTCOLOURS_QT_VERSION", "0.0").split(".")[:2])
 
@@ -55,8 +64,7 @@ def test_the_program_on_sway(built, sway):
     pointer.key("Down")
     panel_becomes((0, 0, 224), "Down")
     width, _, data = compositor.screen()
-    save_png([[tuple(data[3 * ((y + row) * width + x + column):][:3]) for column in range(696)] for row in range(480)],
-             os.path.join(built.pictures, "wayland.png"))
+    save_png(pixel_rows(data, width, x, y, 696, 480), os.path.join(built.pictures, "wayland.png"))
     pointer.key("Up")
     panel_becomes((0, 0, 192), "Up")
     # A second click on the button appends the colours again, read from the list as a person would:
@@ -137,7 +145,7 @@ def list_on_wayland(built, sway, scale, width, height):
     corner = PLACE
     for _ in range(2):
         compositor.message(f'[app_id="{built.app_id}"] move position {corner[0]} {corner[1]}')
-        x, y = wait_until(lambda: compositor.window(built.app_id), 5, "the window went")[0]
+        x, y = settled(lambda: compositor.window(built.app_id)[0], "the window's place")
         corner = (corner[0] + PLACE[0] - x, corner[1] + PLACE[1] - y)
     wait_until(lambda: compositor.window(built.app_id)[0] == PLACE, 5, lambda: f"sway did not move the client area to {PLACE}")
     for key in KEYS:
@@ -149,8 +157,7 @@ def list_on_wayland(built, sway, scale, width, height):
     def shifted(dx, dy):
         box_left = round(left) + dx + round(LIST[0] * scale)
         box_top = round(top) + dy + round(LIST[1] * scale)
-        return [[tuple(screen[3 * ((box_top + row) * SWAY_OUTPUT[0] + box_left + column):][:3]) for column in range(width)]
-                for row in range(height)]
+        return pixel_rows(screen, SWAY_OUTPUT[0], box_left, box_top, width, height)
 
     return shifted
 
