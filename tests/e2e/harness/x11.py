@@ -54,6 +54,7 @@ class XSession:
                 self.start(list(manager), "manager", extra_env=dict({"QT_QPA_PLATFORM": "xcb", "DISPLAY": screen_display},
                                                                    **(manager_env or {})))
                 wait_until(lambda: self.managed(announces), 30, f"{name} did not take over the screen")
+                self.wait_for_a_managed_window(name)
         except BaseException:
             # What has started goes again when the session cannot be made.
             self.close()
@@ -72,6 +73,29 @@ class XSession:
             return True
         check = self.root.get_full_property(self.atom("_NET_SUPPORTING_WM_CHECK"), Xatom.WINDOW)
         return check is not None and len(check.value) == 1
+
+    def wait_for_a_managed_window(self, name):
+        """Waits until the manager manages a window mapped now: a manager that has taken over the
+        screen may still be starting, and openbox then leaves a window that maps for good unmapped.
+        A window of the test's own is mapped, and made again while the manager leaves it alone; it
+        goes once the manager has taken one."""
+        def managed_probe():
+            probe = self.root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+            probe.set_wm_name("the test's probe of the window manager")
+            probe.map()
+            self.display.sync()
+            try:
+                end = time.monotonic() + 0.5
+                while time.monotonic() < end:
+                    if probe.get_full_property(self.atom("WM_STATE"), X.AnyPropertyType) is not None:
+                        return True
+                    time.sleep(0.01)
+                return False
+            finally:
+                probe.destroy()
+                self.display.sync()
+
+        wait_until(managed_probe, 30, f"{name} manages no window")
 
     def window_titled(self, title):
         return find_window(self, title)
