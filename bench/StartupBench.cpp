@@ -31,8 +31,6 @@
 #include <utility>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 // The places, in the client area, whose final pixels make the first paint: the list and the button
@@ -214,6 +212,7 @@ int main(int argc, char** argv) {
     for (int Other = 1; Other < 3; ++Other)
         for (const auto& [Name, Field] : Fields) {
             std::vector<double> Ratios;
+            Ratios.reserve(static_cast<std::size_t>(Rounds));
             for (int I = 0; I < Rounds; ++I)
                 Ratios.push_back(Times[0][static_cast<std::size_t>(I)].*Field / Times[Other][static_cast<std::size_t>(I)].*Field);
             const TSpread S = SpreadOf(Ratios);
