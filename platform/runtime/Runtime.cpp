@@ -70,7 +70,7 @@ std::string AccessibilityBusOfTheDisplay(QApplication& Application) {
 
 }  // namespace
 
-TRuntime::TRuntime(const TProgramIdentity& Program) : FArgv0(Program.ProcessName) {
+TRuntime::TRuntime(const TProgramIdentity& Program, const TSessionBuses& Buses) : FArgv0(Program.ProcessName) {
     FArgv[0] = FArgv0.data();
     // The fonts and the session bus are made ready beside the main thread while it connects to
     // the display and builds the window.
@@ -92,8 +92,9 @@ TRuntime::TRuntime(const TProgramIdentity& Program) : FArgv0(Program.ProcessName
     PassOnStartupMessages();
     WindowSystemStarted.set_value();
     // The helpers read the environment: they are ended before a silent bus's variable is changed.
-    if (const auto Warning = GiveUpSilentAccessibilityBus(AccessibilityBusOfTheDisplay(*FQtApplication), &FinishStartup))
-        PrintWarning(Program.ProcessName, *Warning);
+    if (Buses.AccessibilityMayBeOn)
+        if (const auto Warning = GiveUpSilentAccessibilityBus(AccessibilityBusOfTheDisplay(*FQtApplication), &FinishStartup))
+            PrintWarning(Program.ProcessName, *Warning);
     WaitForFontConfiguration();
     // The threads of Qt's painting are made for good as the message loop starts, while it waits
     // for the window manager to show the window: made by the start-up helper, which the main
@@ -119,12 +120,13 @@ int RunProgram(const TProgramIdentity& Program, const std::function<void()>& Run
     try {
         MakeRoomForFileDescriptors();
         CheckDisplay(false);
-        for (const std::string& Warning : GiveUpSilentBuses()) PrintWarning(Program.ProcessName, Warning);
     } catch (const std::exception& Error) {
         PrintStartupError(Error);
         return 1;
     }
-    auto Runtime = std::make_unique<TRuntime>(Program);
+    const TSessionBuses Buses = GiveUpSilentBuses();
+    for (const std::string& Warning : Buses.GivenUp) PrintWarning(Program.ProcessName, Warning);
+    auto Runtime = std::make_unique<TRuntime>(Program, Buses);
     int ExitCode = 0;
     try {
         Run();

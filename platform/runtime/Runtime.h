@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ProgramIdentity.h"
+#include "runtime/SilentBuses.h"
 
 #include <functional>
 #include <memory>
@@ -12,7 +13,8 @@ class QApplication;
 // the application object, created in that order and destroyed in the reverse one.
 class TRuntime {
 public:
-    explicit TRuntime(const TProgramIdentity& Program);
+    // Buses says what the question of the session's buses before the start found.
+    explicit TRuntime(const TProgramIdentity& Program, const TSessionBuses& Buses = {});
     ~TRuntime();
     TRuntime(const TRuntime&) = delete;
     TRuntime& operator=(const TRuntime&) = delete;

@@ -13,7 +13,8 @@ import time
 
 import pytest
 
-from harness.buses import AccessibilityBus, Peer, authenticates_then_stalls
+from harness.buses import (AccessibilityBus, AccessibilityService, Peer, answers_another_call, answers_half,
+                           authenticates_then_stalls, dribbles, never_reads, sends_garbage)
 from harness.processes import linked_with
 from harness.waits import Failure, ended_within, wait_until
 from harness.x11 import Window
@@ -104,6 +105,36 @@ def silent_bus(variable):
     case.__doc__ = f"""{variable} names a socket that takes the connection and never answers: the window
     within 5 s without the bus, and one warning."""
     return case
+
+
+FAULTY_PEERS = {
+    "garbage": sends_garbage,
+    "another-answer": answers_another_call,
+    "half-an-answer": answers_half,
+    "dribbling": dribbles,
+    "never-reading": never_reads,
+}
+
+
+def faulty_bus(variable, manner):
+    def case(session, built):
+        with Peer(os.path.join(session.folder, "faulty-bus"), FAULTY_PEERS[manner]) as peer:
+            window = program_window(session, built.program, extra_env={variable: peer.address})
+            opens_and_closes(window, seconds=2)
+            expect_one_warning(window, f"bus at {peer.address} does not answer; the program starts without it")
+    case.__doc__ = f"""{variable} names a peer that takes the connection and then answers {manner}: the window
+    within 2 s without the bus, and one warning."""
+    return case
+
+
+def dribbling_accessibility_bus_of_the_session(session, built):
+    """The session bus hands out an accessibility bus that dribbles an endless line, accessibility
+    switched on: the window within 2 s without it, and one warning."""
+    with Peer(os.path.join(session.folder, "dribbling-bus"), dribbles) as peer:
+        AccessibilityService(session, peer.address)
+        window = program_window(session, built.program)
+        opens_and_closes(window, seconds=2)
+        expect_one_warning(window, "the accessibility bus at " + peer.address)
 
 
 def silent_x_server(session, built):
@@ -304,6 +335,9 @@ FAULTS = {
     "low-soft-descriptor-limit": low_soft_descriptor_limit,
     "silent-session-bus": silent_bus("DBUS_SESSION_BUS_ADDRESS"),
     "silent-accessibility-bus": silent_bus("AT_SPI_BUS_ADDRESS"),
+    **{f"{manner}-session-bus": faulty_bus("DBUS_SESSION_BUS_ADDRESS", manner) for manner in FAULTY_PEERS},
+    "dribbling-accessibility-bus": faulty_bus("AT_SPI_BUS_ADDRESS", "dribbling"),
+    "dribbling-accessibility-bus-of-the-session": dribbling_accessibility_bus_of_the_session,
     "silent-x-server": silent_x_server,
     "memory-runs-out": memory_runs_out,
     "broken-stderr": broken_stderr,

@@ -7,6 +7,7 @@ import signal
 import socket
 import subprocess
 import threading
+import time
 
 from .waits import wait_until
 
@@ -104,3 +105,60 @@ def authenticates_then_stalls(client):
     """A bus that takes the client's authentication and then never answers."""
     client.recv(256)
     client.send(b"OK 0123456789abcdef0123456789abcdef\r\n", socket.MSG_NOSIGNAL)
+
+
+def method_return(reply_serial, body):
+    """A D-Bus method return of serial 1 answering the call REPLY_SERIAL with the string BODY, as a
+    bus answers a Hello with the client's unique name; little-endian."""
+    def u32(value):
+        return value.to_bytes(4, "little")
+
+    fields = bytes([5, 1, ord("u"), 0]) + u32(reply_serial) + bytes([8, 1, ord("g"), 0, 1, ord("s"), 0, 0])
+    text = body.encode()
+    return b"l\x02\x00\x01" + u32(4 + len(text) + 1) + u32(1) + u32(len(fields) - 1) + fields + u32(len(text)) + text + b"\0"
+
+
+def authenticated(client):
+    """Takes the client's authentication as a bus does, its file descriptors refused."""
+    if b"AUTH" not in client.recv(512):
+        return False
+    client.send(b"OK 0123456789abcdef0123456789abcdef\r\n", socket.MSG_NOSIGNAL)
+    return True
+
+
+def sends_garbage(client):
+    client.send(b"\x7f" * 4096 + b"\r\nOK\r\n", socket.MSG_NOSIGNAL)
+
+
+def answers_another_call(client):
+    """Answers a call that was never made in the place of the Hello."""
+    if authenticated(client):
+        client.send(method_return(7, ":1.42"), socket.MSG_NOSIGNAL)
+
+
+def answers_half(client):
+    if authenticated(client):
+        client.send(method_return(1, ":1.42")[:20], socket.MSG_NOSIGNAL)
+
+
+def dribbles(client, pause=0.9):
+    """A byte at a time, PAUSE seconds apart, for ever."""
+    while True:
+        client.send(b"O", socket.MSG_NOSIGNAL)
+        time.sleep(pause)
+
+
+def never_reads(client):
+    """Says it has authenticated the program and then reads nothing more, for ever."""
+    client.send(b"OK 0123456789abcdef0123456789abcdef\r\n", socket.MSG_NOSIGNAL)
+
+
+class AccessibilityService:
+    """A service of the name org.a11y.Bus on SESSION's bus, as Debian's launcher has it, that says
+    that accessibility is switched on and hands out ADDRESS as the accessibility bus."""
+
+    def __init__(self, session, address):
+        ready = os.path.join(session.folder, "a11y-service-ready")
+        self.process = session.start(["/usr/bin/python3", os.path.join(os.path.dirname(__file__), "a11y_service.py"),
+                                      address, ready], "a11y-service")
+        wait_until(lambda: os.path.exists(ready), 15, "the accessibility service did not start")
