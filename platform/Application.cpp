@@ -29,7 +29,9 @@ std::string ApplicationTitleFrom(const std::string& Path) {
 }
 
 TApplication::TApplication(std::function<void()> BeforeMessageLoop)
-    : TComponent(nullptr), FTitle(ApplicationTitleFrom(ExecutablePath())), FBeforeMessageLoop(std::move(BeforeMessageLoop)) {}
+    : TComponent(nullptr), FTitle(ApplicationTitleFrom(ExecutablePath())), FBeforeMessageLoop(std::move(BeforeMessageLoop)) {
+    if (!Application) Application = this;
+}
 
 TApplication::~TApplication() {
     DestroyComponents();

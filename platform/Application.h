@@ -58,6 +58,7 @@ private:
     std::function<void()> FBeforeMessageLoop;
 };
 
+// The program's application object: the first one made, for as long as it lives.
 extern TApplication* Application;
 
 // The application's title for an executable at Path: its file name without directory, without

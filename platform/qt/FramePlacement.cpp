@@ -2,7 +2,6 @@
 
 #include "FormModel.h"
 #include "Limits.h"
-#include "runtime/TimeLimits.h"
 #include "runtime/qt/FrameExtents.h"
 
 #include <QEvent>
@@ -94,10 +93,9 @@ void TFramePlacement::Place() {
 }
 
 void TFramePlacement::BeforeShow() {
-    // The manager has answered while the form was read, or does so within a few milliseconds
-    // when it answers at all.
+    // A manager that answers has done so while the form was read.
     if (FFrameQuestion && !FWindow.isVisible())
-        if (const std::optional<QMargins> Frame = FFrameQuestion->Answer(FrameAnswerLimit))
+        if (const std::optional<QMargins> Frame = FFrameQuestion->Answer())
             FWindow.resize(ClientSizeInside(FWindow, FForm.FrameBounds(), *Frame));
     FFrameQuestion.reset();
 }

@@ -44,7 +44,9 @@ void MakeRoomForFileDescriptors() {
                           " (ulimit -n).");
 }
 
-void ShareMemoryArenas() {
+void ShareMemoryArenasUnderALimit() {
+    rlimit AddressSpace{};
+    if (getrlimit(RLIMIT_AS, &AddressSpace) != 0 || AddressSpace.rlim_cur == RLIM_INFINITY) return;
     const char* Tunables = std::getenv("GLIBC_TUNABLES");
     if (std::getenv("MALLOC_ARENA_MAX") || (Tunables && std::strstr(Tunables, "glibc.malloc.arena_max"))) return;
     // The main thread's arena and one more, which every other thread shares.

@@ -13,11 +13,12 @@ inline constexpr int NeededFileDescriptors = 64;
 // leaves fewer than NeededFileDescriptors free.
 void MakeRoomForFileDescriptors();
 
-// Lets every thread but the main one allocate from one shared arena of the C library's allocator.
-// By default the allocator gives each new thread that allocates an arena of its own, reserving
-// 64 MB of address space each, up to eight a processor: the window system's threads, the
-// start-up helpers and the painting threads take hundreds of megabytes of address space for a
-// few kilobytes of memory, and under a limit of the address space (ulimit -v) the window's own
-// memory (its backing store, the display's shared memory) is then refused. A setting of the
-// user's (MALLOC_ARENA_MAX, or glibc.malloc.arena_max in GLIBC_TUNABLES) is left as it is.
-void ShareMemoryArenas();
+// Under a limit of the address space (ulimit -v), lets every thread but the main one allocate from
+// one shared arena of the C library's allocator. By default the allocator gives each new thread
+// that allocates an arena of its own, reserving 64 MB of address space each, up to eight a
+// processor: the window system's threads, the start's helper and the painting threads take
+// hundreds of megabytes of address space for a few kilobytes of memory, and under such a limit the
+// window's own memory (its backing store, the display's shared memory) is then refused. Without a
+// limit nothing is changed, nor where the user has set the arenas (MALLOC_ARENA_MAX, or
+// glibc.malloc.arena_max in GLIBC_TUNABLES).
+void ShareMemoryArenasUnderALimit();

@@ -9,19 +9,18 @@
 #include "runtime/ScaleSettings.h"
 #include "runtime/SilentBuses.h"
 #include "runtime/TimeLimits.h"
+#include "runtime/qt/FontsHelper.h"
 #include "runtime/qt/PaintingThreads.h"
-#include "runtime/qt/ProgramIcon.h"
-#include "runtime/qt/StartupHelpers.h"
 #include "runtime/qt/StartupMessages.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QPixmap>
 
 #include <chrono>
 #include <cstdlib>
 #include <exception>
-#include <future>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,13 +69,9 @@ std::string AccessibilityBusOfTheDisplay(QApplication& Application) {
 
 }  // namespace
 
-TRuntime::TRuntime(const TProgramIdentity& Program, const TSessionBuses& Buses) : FArgv0(Program.ProcessName) {
+TRuntime::TRuntime(const TProgramIdentity& Program, const TSessionBuses& Buses)
+    : FArgv0(Program.ProcessName), FMessages(std::make_unique<TStartupMessages>()), FFonts(std::make_unique<TFontsHelper>()) {
     FArgv[0] = FArgv0.data();
-    // The fonts and the session bus are made ready beside the main thread while it connects to
-    // the display and builds the window.
-    std::promise<void> WindowSystemStarted;
-    StartStartupHelpers(WindowSystemStarted.get_future().share());
-    HoldStartupMessages();
     PaintWithoutLaterThreads();
     const auto StartWindowSystem = [this] { FQtApplication = std::make_unique<QApplication>(FArgc, FArgv); };
     try {
@@ -84,38 +79,37 @@ TRuntime::TRuntime(const TProgramIdentity& Program, const TSessionBuses& Buses) 
         // ever, in the X11 library's or the Wayland library's wait for the server's first words.
         RunWithin(StartLimit, StartWindowSystem, StartTookTooLong);
     } catch (...) {
-        PassOnStartupMessages();
-        WindowSystemStarted.set_value();
-        FinishStartup();
+        FMessages->PassOn();
+        FFonts->WindowSystemStarted();
         throw;
     }
-    PassOnStartupMessages();
-    WindowSystemStarted.set_value();
-    // The helpers read the environment: they are ended before a silent bus's variable is changed.
+    FMessages->PassOn();
+    FFonts->WindowSystemStarted();
+    ShareMemoryArenasUnderALimit();
+    // The helper reads the environment: it is ended before a silent bus's variable is changed.
     if (Buses.AccessibilityMayBeOn)
-        if (const auto Warning = GiveUpSilentAccessibilityBus(AccessibilityBusOfTheDisplay(*FQtApplication), &FinishStartup))
+        if (const auto Warning =
+                GiveUpSilentAccessibilityBus(AccessibilityBusOfTheDisplay(*FQtApplication), [this] { FFonts->Finish(); }))
             PrintWarning(Program.ProcessName, *Warning);
-    WaitForFontConfiguration();
+    FFonts->WaitForConfiguration();
     // The threads of Qt's painting are made for good as the message loop starts, while it waits
-    // for the window manager to show the window: made by the start-up helper, which the main
-    // thread joins before the loop, they delayed the start.
+    // for the window manager to show the window.
     KeepPaintingThreadsAsTheLoopStarts(*FQtApplication);
     QApplication::setQuitOnLastWindowClosed(false);
     QGuiApplication::setDesktopFileName(QString::fromStdString(Program.ApplicationId));
-    QApplication::setWindowIcon(ProgramIcon());
-    // The message loop runs with the one user-interface thread only: the helpers are joined first.
-    Application = new TApplication(&FinishStartup);
+    // The icon stored with the program, as the window system reads an XPM.
+    QApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/icons/MAINICON"), "XPM")));
+    // The message loop runs with the one user-interface thread only: the helper is ended first.
+    FApplication = std::make_unique<TApplication>([this] { FFonts->Finish(); });
 }
 
 TRuntime::~TRuntime() {
-    FinishStartup();
-    delete Application;
+    FFonts->Finish();
+    FApplication.reset();
     FQtApplication.reset();
-    ReleaseMessages();
 }
 
 int RunProgram(const TProgramIdentity& Program, const std::function<void()>& Run) {
-    ShareMemoryArenas();
     for (const std::string& Warning : IgnoreImpossibleScaleSettings()) PrintWarning(Program.ProcessName, Warning);
     try {
         MakeRoomForFileDescriptors();

@@ -8,9 +8,13 @@
 #include <string>
 
 class QApplication;
+class TApplication;
+class TFontsHelper;
+class TStartupMessages;
 
-// The run-time's start-up and shut-down: the window system's application, the program's icon and
-// the application object, created in that order and destroyed in the reverse one.
+// The run-time's start-up and shut-down, and what it holds while the program runs: the window
+// system's messages while it starts, the start's helper, the window system's application and the
+// application object, made in that order and ended in the reverse one.
 class TRuntime {
 public:
     // Buses says what the question of the session's buses before the start found.
@@ -23,7 +27,10 @@ private:
     int FArgc = 1;
     std::string FArgv0;  // the process name, as the window system's argv[0]
     char* FArgv[2] = {nullptr, nullptr};
+    std::unique_ptr<TStartupMessages> FMessages;
+    std::unique_ptr<TFontsHelper> FFonts;
     std::unique_ptr<QApplication> FQtApplication;
+    std::unique_ptr<TApplication> FApplication;
 };
 
 // The program's start-up, run and shut-down: checks the process's limits, the scale settings,

@@ -20,9 +20,5 @@ inline constexpr std::chrono::seconds DisplayProbeLimit(1);
 // to the Hello. A bus that answers at all does so within milliseconds.
 inline constexpr std::chrono::seconds BusAnswerLimit(1);
 
-// The window manager's answer to the question for the frame that it will draw. Managers that
-// answer do so within milliseconds; one that lists the request and never answers costs this once.
-inline constexpr std::chrono::milliseconds FrameAnswerLimit(20);
-
 // The process's end once the window is closed, whatever the window system's shut-down waits for.
 inline constexpr std::chrono::seconds EndLimit(3);

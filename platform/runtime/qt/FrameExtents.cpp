@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <memory>
 #include <string_view>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -202,14 +201,11 @@ void TFrameQuestion::ForgetStandIn() {
     FStandIn = 0;
 }
 
-std::optional<QMargins> TFrameQuestion::Answer(std::chrono::microseconds Limit) {
+std::optional<QMargins> TFrameQuestion::Answer() {
     xcb_connection_t* Connection = X11Connection();
     if (FStandIn == 0 || !Connection) return std::nullopt;
-    // The manager answers by setting the property; each look is one round trip to the server.
-    std::optional<QMargins> Found;
-    const auto Deadline = std::chrono::steady_clock::now() + Limit;
-    while (!(Found = ReadExtents(Connection, FStandIn)) && std::chrono::steady_clock::now() < Deadline)
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    // The manager answers by setting the property: one look, one round trip to the server.
+    const std::optional<QMargins> Found = ReadExtents(Connection, FStandIn);
     ForgetStandIn();
     return Found;
 }

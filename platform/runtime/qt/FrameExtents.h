@@ -3,7 +3,6 @@
 #include <QMargins>
 #include <QSize>
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -20,10 +19,11 @@ class QWidget;
 // the frame is read once the window is framed, and the client area corrected once from it.
 //
 // Managers that offer _NET_REQUEST_FRAME_EXTENTS also say beforehand what frame they will draw,
-// which lets the window be mapped at the right size at once. That answer is a refinement only:
-// it is asked for a stand-in window of the same kind, so that the real window is created no
-// earlier than a stock window is, and it is waited for a bounded time; some managers list the
-// request and never answer it.
+// which lets the window be mapped at the right size at once. That answer is a refinement only: it
+// is asked for a stand-in window of the same kind, so that the real window is created no earlier
+// than a stock window is, as the form's reading begins, and looked for once as the window is
+// shown, never waited for: a manager that answers does so within a few milliseconds, well before
+// the form is read, and some list the request and never answer it.
 
 // The question for the frame of a normal top-level window, asked of the window manager through a
 // stand-in window when it is made; the answer is read later, so the manager answers meanwhile.
@@ -36,9 +36,9 @@ public:
     TFrameQuestion(const TFrameQuestion&) = delete;
     TFrameQuestion& operator=(const TFrameQuestion&) = delete;
 
-    // The frame announced for the stand-in, once it has been; nothing when no answer came within
-    // Limit (or none was asked). The stand-in is gone afterwards: a later answer is never read.
-    std::optional<QMargins> Answer(std::chrono::microseconds Limit);
+    // The frame announced for the stand-in, if it has been by now; nothing when no answer has come
+    // (or none was asked). The stand-in is gone afterwards: a later answer is never read.
+    std::optional<QMargins> Answer();
 
 private:
     void ForgetStandIn();  // destroys the stand-in, if there is one

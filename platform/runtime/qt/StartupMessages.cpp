@@ -4,91 +4,77 @@
 #include "Errors.h"
 #include "runtime/DisplayCheck.h"
 
-#include <QString>
-#include <QtGlobal>
-
-#include <mutex>
-#include <optional>
-#include <string>
-#include <thread>
 #include <unistd.h>
-#include <vector>
 
 namespace {
-
-QtMessageHandler PreviousHandler = nullptr;
-
-struct THeldMessage {
-    QtMsgType Type;
-    std::optional<std::string> File, Function, Category;  // nothing where the context had none
-    int Line;
-    QString Message;
-};
-std::mutex HeldMessagesMutex;
-bool HoldingMessages = false;
-std::thread::id StartingThread;
-std::vector<THeldMessage> HeldMessages;
+// The object that takes the window system's messages, for the message handler, which Qt calls as
+// a plain function.
+TStartupMessages* Taker = nullptr;
 
 std::optional<std::string> Held(const char* Text) { return Text ? std::optional<std::string>(Text) : std::nullopt; }
+}  // namespace
 
-void HandleQtMessage(QtMsgType Type, const QMessageLogContext& Context, const QString& Message) {
-    if (Type == QtFatalMsg) {
-        bool Starting = false;
-        {
-            const std::scoped_lock Lock(HeldMessagesMutex);
-            Starting = HoldingMessages;
-        }
-        if (Starting) {
-            try {
-                CheckDisplay(true);
-            } catch (const EDisplayError& Error) {
-                PrintStartupError(Error);
-                _exit(1);
-            }
-            // A display is there and the window system still could not start on it: its own words
-            // say why, and the one error line what was tried, never the advice to reinstall.
-            PassOnStartupMessages();
-            std::string Tried;
-            for (const std::string& Name : PlatformsToTry()) Tried += (Tried.empty() ? "" : ", ") + Name;
-            PrintStartupError(EDisplayError("The window system could not start on any platform tried: " + Tried));
-            _exit(1);
-        }
-        PrintStartupError(Exception(Message.toStdString()));
-        _exit(1);
-    }
+TStartupMessages::TStartupMessages() {
+    Taker = this;
+    FPrevious = qInstallMessageHandler(&TStartupMessages::Handle);
+}
+
+TStartupMessages::~TStartupMessages() {
+    PassOn();
+    qInstallMessageHandler(FPrevious);
+    Taker = nullptr;
+}
+
+void TStartupMessages::Handle(QtMsgType Type, const QMessageLogContext& Context, const QString& Message) {
+    TStartupMessages& Self = *Taker;
+    if (Type == QtFatalMsg) Self.Fatal(Message);
     {
-        const std::scoped_lock Lock(HeldMessagesMutex);
-        if (HoldingMessages && std::this_thread::get_id() == StartingThread) {
-            HeldMessages.push_back(
+        const std::scoped_lock Lock(Self.FMutex);
+        if (Self.FHolding && std::this_thread::get_id() == Self.FStarting) {
+            Self.FHeld.push_back(
                 {Type, Held(Context.file), Held(Context.function), Held(Context.category), Context.line, Message});
             return;
         }
     }
-    if (PreviousHandler) PreviousHandler(Type, Context, Message);
+    if (Self.FPrevious) Self.FPrevious(Type, Context, Message);
 }
 
-}  // namespace
-
-void HoldStartupMessages() {
-    PreviousHandler = qInstallMessageHandler(HandleQtMessage);
-    const std::scoped_lock Lock(HeldMessagesMutex);
-    HoldingMessages = true;
-    StartingThread = std::this_thread::get_id();
-}
-
-void PassOnStartupMessages() {
-    std::vector<THeldMessage> Messages;
+void TStartupMessages::Fatal(const QString& Message) {
+    bool Starting = false;
     {
-        const std::scoped_lock Lock(HeldMessagesMutex);
-        HoldingMessages = false;
-        Messages.swap(HeldMessages);
+        const std::scoped_lock Lock(FMutex);
+        Starting = FHolding;
     }
-    if (!PreviousHandler) return;
-    for (const THeldMessage& Held : Messages) {
-        const auto Text = [](const std::optional<std::string>& Value) { return Value ? Value->c_str() : nullptr; };
-        const QMessageLogContext Context(Text(Held.File), Held.Line, Text(Held.Function), Text(Held.Category));
-        PreviousHandler(Held.Type, Context, Held.Message);
+    if (!Starting) {
+        PrintStartupError(Exception(Message.toStdString()));
+        _exit(1);
     }
+    try {
+        CheckDisplay(true);
+    } catch (const EDisplayError& Error) {
+        PrintStartupError(Error);
+        _exit(1);
+    }
+    // A display is there and the window system still could not start on it: its own words say why,
+    // and the one error line what was tried, never the advice to reinstall.
+    PassOn();
+    std::string Tried;
+    for (const std::string& Name : PlatformsToTry()) Tried += (Tried.empty() ? "" : ", ") + Name;
+    PrintStartupError(EDisplayError("The window system could not start on any platform tried: " + Tried));
+    _exit(1);
 }
 
-void ReleaseMessages() { qInstallMessageHandler(PreviousHandler); }
+void TStartupMessages::PassOn() {
+    std::vector<THeld> Messages;
+    {
+        const std::scoped_lock Lock(FMutex);
+        FHolding = false;
+        Messages.swap(FHeld);
+    }
+    if (!FPrevious) return;
+    for (const THeld& Message : Messages) {
+        const auto Text = [](const std::optional<std::string>& Value) { return Value ? Value->c_str() : nullptr; };
+        const QMessageLogContext Context(Text(Message.File), Message.Line, Text(Message.Function), Text(Message.Category));
+        FPrevious(Message.Type, Context, Message.Message);
+    }
+}

@@ -1,5 +1,14 @@
 #pragma once
 
+#include <QString>
+#include <QtGlobal>
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
 // The window system's messages while it starts, and its fatal errors.
 //
 // While the window system starts on the main thread its messages are held back: when it cannot
@@ -11,10 +20,34 @@
 // The last resort: a fatal error of the window system ends the process with exit code 1 and the
 // start-up error text, instead of an abort. A failed start for want of a display says so, in the
 // words of the display check.
+//
+// One object takes the window system's messages at a time, from its making to its end, and gives
+// them back to the handler that had them before.
+class TStartupMessages {
+public:
+    // Takes the messages from here on, and holds back those of the calling thread.
+    TStartupMessages();
+    ~TStartupMessages();
+    TStartupMessages(const TStartupMessages&) = delete;
+    TStartupMessages& operator=(const TStartupMessages&) = delete;
 
-// Takes the window system's messages from here on, and holds back those of the calling thread.
-void HoldStartupMessages();
-// Passes on what was held, in its order, and holds nothing more.
-void PassOnStartupMessages();
-// Gives the window system's messages back to the handler that had them before.
-void ReleaseMessages();
+    // Passes on what was held, in its order, and holds nothing more.
+    void PassOn();
+
+private:
+    static void Handle(QtMsgType Type, const QMessageLogContext& Context, const QString& Message);
+    [[noreturn]] void Fatal(const QString& Message);
+
+    struct THeld {
+        QtMsgType Type;
+        std::optional<std::string> File, Function, Category;  // nothing where the context had none
+        int Line;
+        QString Message;
+    };
+
+    QtMessageHandler FPrevious = nullptr;
+    std::mutex FMutex;
+    bool FHolding = true;
+    std::thread::id FStarting = std::this_thread::get_id();
+    std::vector<THeld> FHeld;
+};

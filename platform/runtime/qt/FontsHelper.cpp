@@ -1,0 +1,49 @@
+#include "runtime/qt/FontsHelper.h"
+
+#include <QFontDatabase>
+#include <QStringList>
+
+#include <fontconfig/fontconfig.h>
+
+#include <pthread.h>
+#include <system_error>
+
+TFontsHelper::TFontsHelper() {
+    try {
+        FThread = std::thread(&TFontsHelper::Run, this);
+    } catch (const std::system_error&) {
+        // No thread to be had: the main thread reads the fonts when it first needs them.
+        FConfigured = true;
+    }
+}
+
+TFontsHelper::~TFontsHelper() {
+    WindowSystemStarted();
+    Finish();
+}
+
+void TFontsHelper::Run() {
+    pthread_setname_np(pthread_self(), "startup fonts");  // as tools and tests see it
+    FcInit();
+    std::unique_lock Lock(FMutex);
+    FConfigured = true;
+    FChanged.notify_all();
+    FChanged.wait(Lock, [this] { return FStarted; });
+    Lock.unlock();
+    (void)QFontDatabase::families();
+}
+
+void TFontsHelper::WindowSystemStarted() {
+    const std::scoped_lock Lock(FMutex);
+    FStarted = true;
+    FChanged.notify_all();
+}
+
+void TFontsHelper::WaitForConfiguration() {
+    std::unique_lock Lock(FMutex);
+    FChanged.wait(Lock, [this] { return FConfigured; });
+}
+
+void TFontsHelper::Finish() {
+    if (FThread.joinable()) FThread.join();
+}
