@@ -44,6 +44,8 @@ public:
 
     // The one dispatch point of handlers: runs Handler and shows whatever it raises.
     void Dispatch(const std::function<void()>& Handler);
+    // Every handler of the application's forms and their controls runs through it.
+    void RunHandler(const std::function<void()>& Handler) override { Dispatch(Handler); }
 
     // The default error display: a modal box with the message, an error icon and OK.
     void ShowException(const std::exception& Error);

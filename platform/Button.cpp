@@ -2,7 +2,8 @@
 
 #include "qt/ButtonView.h"
 
-TButton::TButton(TComponent* AOwner) : TControl(AOwner, new TButtonView(*this)) {
+TButton::TButton(TComponent* AOwner) : TControl(AOwner) {
+    Realize(new TButtonView(*this));
     Property("Caption", &TButton::SetCaption, ReadString);
     Event("OnClick", OnClick);
 }

@@ -25,6 +25,13 @@ void TComponent::DestroyComponents() {
     }
 }
 
+void TComponent::RunHandler(const std::function<void()>& Handler) {
+    if (FOwner)
+        FOwner->RunHandler(Handler);
+    else
+        Handler();
+}
+
 const TPropertySetter* TComponent::FindProperty(std::string_view Name) const {
     for (const auto& [PropertyName, Setter] : FProperties)
         if (PropertyName == Name) return &Setter;

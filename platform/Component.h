@@ -3,6 +3,7 @@
 #include "Object.h"
 #include "PropertyValue.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,11 @@ protected:
     // Component, which this one owns, is being destroyed by someone else: only its TComponent part
     // is left.
     virtual void ComponentDestroyed(const TComponent& /*Component*/) {}
+
+    // Runs a handler of an event of this component or of one that it owns, as its owner runs it:
+    // so the owner at the top (the application object) runs every handler through its one dispatch
+    // point. Without an owner, the handler runs as it is.
+    virtual void RunHandler(const std::function<void()>& Handler);
 
 private:
     TComponent* FOwner;

@@ -1,13 +1,12 @@
 #include "Control.h"
 
-#include "Application.h"
 #include "Errors.h"
 
 #include <QWidget>
 
 #include <algorithm>
 
-TControl::TControl(TComponent* AOwner, QWidget* Widget) : TComponent(AOwner), FWidget(Widget) {
+TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
     Property("Left", &TControl::SetLeft, ReadInteger);
     Property("Top", &TControl::SetTop, ReadInteger);
     Property("Width", &TControl::SetWidth, ReadInteger);
@@ -79,6 +78,8 @@ void TControl::ScaleBy(int M, int D) {
 
 void TControl::UpdateBounds() { FWidget->setGeometry(FLeft, FTop, FWidth, FHeight); }
 
+void TControl::Realize(QWidget* Widget) { FWidget.reset(Widget); }
+
 void TControl::Dispatch(const TNotifyEvent& Event) {
-    if (Event) Application->Dispatch([&] { Event(this); });
+    if (Event) RunHandler([&] { Event(this); });
 }

@@ -54,8 +54,11 @@ public:
     virtual void ScaleBy(int M, int D);
 
 protected:
-    // Widget realises the control; the control owns it from here on.
-    TControl(TComponent* AOwner, QWidget* Widget);
+    explicit TControl(TComponent* AOwner);
+
+    // Widget realises the control, which owns it from here on: each kind of control makes its
+    // widget first thing in its constructor's body, once its own members exist.
+    void Realize(QWidget* Widget);
 
     // Where the widget goes for the stored place; a form's outer frame differs from its client area.
     virtual void UpdateBounds();
@@ -64,7 +67,7 @@ protected:
     // naming the property when the result leaves the range.
     static int Scaled(const char* Property, int Value, int M, int D, int Min, int Max);
 
-    // Runs a handler through the application's one dispatch point.
+    // Runs a handler as the owners run it: through the application's one dispatch point.
     void Dispatch(const TNotifyEvent& Event);
 
 private:

@@ -14,7 +14,8 @@
 #include <algorithm>
 #include <vector>
 
-TForm::TForm(TComponent* AOwner) : TControl(AOwner, new TFormView(*this)) {
+TForm::TForm(TComponent* AOwner) : TControl(AOwner) {
+    Realize(new TFormView(*this));
     Property("Caption", &TForm::SetCaption, ReadString);
     Property("Color", &TForm::SetColor, ReadColor);
     for (const TFontProperty& Part : FontProperties())

@@ -51,7 +51,8 @@ int TListBoxStrings::FindPrefix(std::string_view Prefix, int From) const {
 }
 
 TListBox::TListBox(TComponent* AOwner)
-    : TControl(AOwner, new TListBoxView(*this)), FItems(std::make_unique<TListBoxStrings>(*this)), Items(FItems.get()) {
+    : TControl(AOwner), FItems(std::make_unique<TListBoxStrings>(*this)), Items(FItems.get()) {
+    Realize(new TListBoxView(*this));
     Property("Color", &TListBox::SetColor, ReadColor);
     Property("ItemHeight", &TListBox::SetItemHeight, ReadInteger);
     Event("OnClick", OnClick);

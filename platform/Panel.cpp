@@ -2,7 +2,8 @@
 
 #include "qt/PanelView.h"
 
-TPanel::TPanel(TComponent* AOwner) : TControl(AOwner, new TPanelView(*this)) {
+TPanel::TPanel(TComponent* AOwner) : TControl(AOwner) {
+    Realize(new TPanelView(*this));
     Property("Caption", &TPanel::SetCaption, ReadString);
     // Its view shows the first colour as it shows every later one.
     Notify(&TPanelObserver::ColorChanged);
