@@ -49,8 +49,9 @@ bool TFormView::event(QEvent* Event) {
 // the user is told where Enter and Space go before pressing a key.
 void TFormView::MarkFocusFromTheStart() {
     setAttribute(Qt::WA_KeyboardFocusChange);
-    // Qt 6.11 clears the attribute as the focus arrives with the window's first activation; it is
-    // set again once that focus has arrived.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 9, 0)
+    // Qt 6.11 clears the attribute as the focus arrives with the window's first activation (6.8
+    // keeps it); it is set again once that focus has arrived.
     const auto Once = std::make_shared<QMetaObject::Connection>();
     *Once = connect(qApp, &QApplication::focusChanged, this, [this, Once](QWidget*, QWidget* Now) {
         if (!Now || Now->window() != this) return;
@@ -58,6 +59,7 @@ void TFormView::MarkFocusFromTheStart() {
         setAttribute(Qt::WA_KeyboardFocusChange);
         Now->update();
     });
+#endif
 }
 
 void TFormView::closeEvent(QCloseEvent* Event) {

@@ -262,7 +262,7 @@ private:
         Event.setFirstRow(First);
         Event.setLastRow(FList.ItemCount() - 1);
         QAccessible::updateAccessibility(&Event);
-        // The AT-SPI bridge of Qt 6.4 passes no change of a table's rows on; the new last entry,
+        // The AT-SPI bridge (Qt 6.4, 6.8 and 6.11) passes no change of a table's rows on; the new last entry,
         // announced as created, tells a screen reader that the list has grown, in one event for
         // the whole run.
         Send(QAccessible::ObjectCreated, FList.ItemCount() - 1);
