@@ -49,9 +49,8 @@ bool TFormView::event(QEvent* Event) {
 // the user is told where Enter and Space go before pressing a key.
 void TFormView::MarkFocusFromTheStart() {
     setAttribute(Qt::WA_KeyboardFocusChange);
-#if QT_VERSION >= QT_VERSION_CHECK(6, 9, 0)
-    // Qt 6.11 clears the attribute as the focus arrives with the window's first activation (6.8
-    // keeps it); it is set again once that focus has arrived.
+    // Qt clears the attribute as the focus arrives with the window's first activation (Qt 6.11 on
+    // X11, every Qt on the offscreen platform); it is set again once that focus has arrived.
     const auto Once = std::make_shared<QMetaObject::Connection>();
     *Once = connect(qApp, &QApplication::focusChanged, this, [this, Once](QWidget*, QWidget* Now) {
         if (!Now || Now->window() != this) return;
@@ -59,7 +58,6 @@ void TFormView::MarkFocusFromTheStart() {
         setAttribute(Qt::WA_KeyboardFocusChange);
         Now->update();
     });
-#endif
 }
 
 void TFormView::closeEvent(QCloseEvent* Event) {
