@@ -11,4 +11,7 @@ struct TProgramIdentity {
     // The reverse-DNS name under which the desktop finds the program's entry and icon for its
     // windows: "org.brightcolours.BrightColours".
     std::string ApplicationId;
+    // The icon stored with the program under the name MAINICON, its windows' icon: an XPM image, as
+    // its lines.
+    const char* const* Icon = nullptr;
 };

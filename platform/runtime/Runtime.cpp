@@ -97,8 +97,8 @@ TRuntime::TRuntime(const TProgramIdentity& Program, const TSessionBuses& Buses)
     KeepPaintingThreadsAsTheLoopStarts(*FQtApplication);
     QApplication::setQuitOnLastWindowClosed(false);
     QGuiApplication::setDesktopFileName(QString::fromStdString(Program.ApplicationId));
-    // The icon stored with the program, as the window system reads an XPM.
-    QApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/icons/MAINICON"), "XPM")));
+    // The icon stored with the program, read by the window system's own reader of XPM images.
+    if (Program.Icon) QApplication::setWindowIcon(QIcon(QPixmap(Program.Icon)));
     // The message loop runs with the one user-interface thread only: the helper is ended first.
     FApplication = std::make_unique<TApplication>([this] { FFonts->Finish(); });
 }

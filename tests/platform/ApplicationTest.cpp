@@ -54,6 +54,15 @@ TEST(Application, TheFirstFormCreatedIsTheMainFormUntilItIsDestroyed) {
     EXPECT_EQ(Application->MainForm(), nullptr);
 }
 
+// The icon of the program's identity is its windows' icon.
+TEST(Application, TheProgramsIconIsItsWindowsIcon) {
+    TTestForm Form(Application, WithEveryControl("object Form1: TTestForm\nend\n"));
+    const QImage Icon = WidgetOf(Form)->windowIcon().pixmap(QSize(2, 1), 1.0).toImage();
+    ASSERT_EQ(Icon.size(), QSize(2, 1));
+    EXPECT_EQ(Icon.pixelColor(0, 0), QColor(Qt::white));
+    EXPECT_EQ(Icon.pixelColor(1, 0), QColor(Qt::black));
+}
+
 TEST(Application, TitleComesFromTheExecutablesName) {
     const struct {
         const char* Path;

@@ -1,4 +1,5 @@
 #include "Gui.h"
+#include "Program.h"
 #include "Unit1.h"
 
 #include "Application.h"
@@ -98,11 +99,10 @@ TEST(Layout, GrabsHaveTheDevicePixelsOfTheScreen) {
     EXPECT_EQ(PanelFace(Window), ButtonFace());
 }
 
+// The icon stored with the program, which the run-time gives its windows.
 TEST(Layout, WindowIconIsTheProgramsOwn32By32In16Colours) {
-    TMainWindow Window;
-    const QIcon Icon = WidgetOf(*Window.Form)->windowIcon();
-    ASSERT_FALSE(Icon.isNull());
-    const QImage Image = Icon.pixmap(QSize(32, 32), 1.0).toImage();
+    ASSERT_NE(BrightColoursProgram().Icon, nullptr);
+    const QImage Image(BrightColoursProgram().Icon);
     EXPECT_EQ(Image.size(), QSize(32, 32));
     QSet<QRgb> Colours;
     for (int Y = 0; Y < Image.height(); ++Y)
