@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <cstdio>
+#include <csignal>
+#include <cstdint>
+#include <ctime>
 #include <mutex>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -61,12 +63,52 @@ void RunWithin(std::chrono::milliseconds Limit, const std::function<void()>& Wor
     Work();
 }
 
+namespace {
+
+// The end's bound, kept where its signal handler finds it: the time left, counted slice by slice
+// as the watch of RunWithin counts it, and the exit code to end with.
+struct TEndBound {
+    std::int64_t LeftNanoseconds = 0;
+    std::int64_t LastNanoseconds = 0;
+    int ExitCode = 0;
+};
+TEndBound EndBound;
+
+std::int64_t MonotonicNanoseconds() {
+    timespec Now{};
+    clock_gettime(CLOCK_MONOTONIC, &Now);
+    return std::int64_t{Now.tv_sec} * 1000000000 + Now.tv_nsec;
+}
+
+// Each slice of the timer; a slice that came much later than asked counts twice at most.
+void EndSlice(int) {
+    const std::int64_t Now = MonotonicNanoseconds();
+    const std::int64_t Twice = 2 * std::chrono::nanoseconds(Slice).count();
+    EndBound.LeftNanoseconds -= std::min(Now - EndBound.LastNanoseconds, Twice);
+    EndBound.LastNanoseconds = Now;
+    // What the program wrote is on standard error, which keeps nothing back.
+    if (EndBound.LeftNanoseconds <= 0) _exit(EndBound.ExitCode);
+}
+
+}  // namespace
+
 void EndWithin(std::chrono::milliseconds Limit, int ExitCode, const std::function<void()>& End) {
-    RunWithin(Limit, End, [ExitCode] {
-        // What the program wrote is kept; nothing else of the process is worth waiting for.
-        std::fflush(nullptr);
-        _exit(ExitCode);
-    });
+    EndBound = {std::chrono::nanoseconds(Limit).count(), MonotonicNanoseconds(), ExitCode};
+    struct sigaction Action = {};
+    Action.sa_handler = EndSlice;
+    sigemptyset(&Action.sa_mask);
+    Action.sa_flags = SA_RESTART;
+    timer_t Timer{};
+    sigevent Event = {};
+    Event.sigev_notify = SIGEV_SIGNAL;
+    Event.sigev_signo = SIGALRM;
+    const auto SliceSeconds = std::chrono::duration_cast<std::chrono::seconds>(Slice);
+    const itimerspec Every{{SliceSeconds.count(), std::chrono::nanoseconds(Slice - SliceSeconds).count()},
+                           {SliceSeconds.count(), std::chrono::nanoseconds(Slice - SliceSeconds).count()}};
+    // Without a timer the end runs without its bound, as a stock program's does.
+    if (sigaction(SIGALRM, &Action, nullptr) == 0 && timer_create(CLOCK_MONOTONIC, &Event, &Timer) == 0)
+        (void)timer_settime(Timer, 0, &Every, nullptr);
+    End();
 }
 
 void LimitSocketWaits(int Fd, std::chrono::milliseconds Limit) {

@@ -16,7 +16,9 @@ void RunWithin(std::chrono::milliseconds Limit, const std::function<void()>& Wor
 // returned within Limit, so that a closed program always ends. The window system's own shut-down
 // can wait for ever: Qt 6.4's Wayland platform, now and then, waits in its display's destructor
 // for its event thread, which waits in libwayland for a read that the main thread had prepared
-// and will never make, in a plain Qt window as well.
+// and will never make, in a plain Qt window as well; and an X server that freezes as the
+// connection closes holds it there. The bound needs no thread, which the system may refuse at
+// the end: a timer of the process's own, whose signal ends it.
 void EndWithin(std::chrono::milliseconds Limit, int ExitCode, const std::function<void()>& End);
 
 // Makes each connect, send and receive on the socket Fd wait at most Limit (SO_SNDTIMEO and

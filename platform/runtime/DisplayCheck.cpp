@@ -132,22 +132,26 @@ std::string DisplaysTried() {
     return Tried.empty() ? "no display named" : Tried;
 }
 
-std::string AccessibilityBusOfX11Display(xcb_connection_t* Connection) {
-    // The screen that DISPLAY names (":0.1"), by default the first.
+const xcb_screen_t* ScreenOfDisplay(xcb_connection_t* Connection) {
     int Screen = 0;
     char* Host = nullptr;
     int Number = 0;
     if (xcb_parse_display(nullptr, &Host, &Number, &Screen) == 0) Screen = 0;
     std::free(Host);
-    std::string Address;
     xcb_screen_iterator_t Roots = xcb_setup_roots_iterator(xcb_get_setup(Connection));
     for (int I = 0; I < Screen && Roots.rem > 0; ++I) xcb_screen_next(&Roots);
+    return Roots.rem > 0 ? Roots.data : nullptr;
+}
+
+std::string AccessibilityBusOfX11Display(xcb_connection_t* Connection) {
+    std::string Address;
+    const xcb_screen_t* Screen = ScreenOfDisplay(Connection);
     constexpr std::string_view Name = "AT_SPI_BUS";
     xcb_intern_atom_reply_t* Atom = xcb_intern_atom_reply(
         Connection, xcb_intern_atom(Connection, 1, static_cast<std::uint16_t>(Name.size()), Name.data()), nullptr);
-    if (Roots.rem > 0 && Atom && Atom->atom != XCB_ATOM_NONE) {
+    if (Screen && Atom && Atom->atom != XCB_ATOM_NONE) {
         xcb_get_property_reply_t* Property = xcb_get_property_reply(
-            Connection, xcb_get_property(Connection, 0, Roots.data->root, Atom->atom, XCB_ATOM_STRING, 0, 1024), nullptr);
+            Connection, xcb_get_property(Connection, 0, Screen->root, Atom->atom, XCB_ATOM_STRING, 0, 1024), nullptr);
         if (Property && Property->format == 8)
             Address.assign(static_cast<const char*>(xcb_get_property_value(Property)),
                            static_cast<std::size_t>(xcb_get_property_value_length(Property)));

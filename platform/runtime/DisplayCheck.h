@@ -30,6 +30,13 @@ void CheckDisplay(bool Open);
 // display named".
 std::string DisplaysTried();
 
+struct xcb_screen_t;
+
+// The screen of Connection's display that DISPLAY names (":0.1"), by default the first: the window
+// system's own, whose root holds its windows and whose window manager frames them; nullptr when the
+// display has no such screen.
+const xcb_screen_t* ScreenOfDisplay(xcb_connection_t* Connection);
+
 // The accessibility bus that the X11 display names on the root window of the screen that DISPLAY
 // names (the property AT_SPI_BUS, which the desktop's accessibility bus launcher sets), or empty;
 // asked on Connection, the window system's own.

@@ -20,5 +20,9 @@ inline constexpr std::chrono::seconds DisplayProbeLimit(1);
 // to the Hello. A bus that answers at all does so within milliseconds.
 inline constexpr std::chrono::seconds BusAnswerLimit(1);
 
+// The threads of Qt's painting, made as the message loop starts (Qt 6.4): a thread that the system
+// has not given by then is left to the pool.
+inline constexpr std::chrono::seconds PaintingThreadsLimit(1);
+
 // The process's end once the window is closed, whatever the window system's shut-down waits for.
 inline constexpr std::chrono::seconds EndLimit(3);

@@ -1,5 +1,6 @@
 #include "runtime/qt/FrameExtents.h"
 
+#include "runtime/DisplayCheck.h"
 #include "runtime/qt/WindowEventWatch.h"
 
 #include <QGuiApplication>
@@ -50,7 +51,12 @@ const TAtoms& Atoms(xcb_connection_t* Connection) {
     return Interned;
 }
 
-xcb_window_t RootOf(xcb_connection_t* Connection) { return xcb_setup_roots_iterator(xcb_get_setup(Connection)).data->root; }
+// The root of the window system's own screen, where its windows are, and their manager, if any;
+// not the display's first, which may be another's.
+xcb_window_t RootOf(xcb_connection_t* Connection) {
+    const xcb_screen_t* Screen = ScreenOfDisplay(Connection);
+    return Screen ? Screen->root : xcb_window_t{XCB_WINDOW_NONE};
+}
 
 // Whether a window manager runs on Root's screen and lists Feature among what it supports.
 bool ManagerSupports(xcb_connection_t* Connection, xcb_window_t Root, xcb_atom_t Feature) {
@@ -152,7 +158,10 @@ private:
         if (!FSupportsExtents) FSupportsExtents = ManagerSupports(Connection, Root, Atoms(Connection).Extents);
         const std::optional<QMargins> Frame =
             *FSupportsExtents ? ReadExtents(Connection, Id) : FrameFromTree(Connection, Id, Root);
-        if (!Frame) return;
+        // A frame of no width is none yet, or none to fit to: awesome says so at the map and sets
+        // its frame a few milliseconds later. The watch goes on for the frame that the manager
+        // settles on.
+        if (!Frame || Frame->isNull()) return;
         Stop();
         const auto CallFramed = [this, Sides = *Frame] { FFramed(Sides); };
         QMetaObject::invokeMethod(this, CallFramed, Qt::QueuedConnection);
@@ -171,7 +180,8 @@ bool OnX11() { return X11Connection() != nullptr; }
 TFrameQuestion::TFrameQuestion() {
     xcb_connection_t* Connection = X11Connection();
     if (!Connection) return;
-    const xcb_screen_t* Screen = xcb_setup_roots_iterator(xcb_get_setup(Connection)).data;
+    const xcb_screen_t* Screen = ScreenOfDisplay(Connection);
+    if (!Screen) return;
     const TAtoms& Names = Atoms(Connection);
     if (!ManagerSupports(Connection, Screen->root, Names.Request)) return;
     // An ordinary top-level window of the kind the form's is, never mapped: the manager frames

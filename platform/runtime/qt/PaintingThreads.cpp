@@ -1,11 +1,14 @@
 #include "runtime/qt/PaintingThreads.h"
 
+#include "runtime/TimeLimits.h"
+
 #include <QObject>
 #include <QSemaphore>
 #include <QThreadPool>
 #include <QtGlobal>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -20,7 +23,8 @@ void PaintWithoutLaterThreads() {
 
 namespace {
 // The global pool's threads made now, while the process has room, and kept. Waits at most a second
-// for them; threads that the system refuses even now are left to the pool as before.
+// for them (PaintingThreadsLimit); threads that the system refuses even now are left to the pool
+// as before.
 void KeepPaintingThreads() {
     // The global pool serves no other work in this program; it is limited as Qt limits its own
     // painting pool, to 4 to 8 threads.
@@ -40,7 +44,10 @@ void KeepPaintingThreads() {
             Running->release();
             Release->acquire();
         });
-    (void)Running->tryAcquire(Count, 1000);
+    (void)Running->tryAcquire(Count, static_cast<int>(std::chrono::milliseconds(PaintingThreadsLimit).count()));
+    // Tasks still waiting for a thread that the system refuses go: the application's end waits
+    // for every task of the pool, and would wait for ever for them.
+    Pool->clear();
     Release->release(Count);
 }
 }  // namespace
