@@ -7,41 +7,50 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-namespace {
-
-// The descriptors that the process has open now, or -1 when that cannot be read.
-int OpenFileDescriptors() {
-    DIR* Folder = opendir("/proc/self/fd");
-    if (!Folder) return -1;
-    int Count = 0;
-    while (const dirent* Entry = readdir(Folder))
-        if (Entry->d_name[0] != '.') ++Count;
-    closedir(Folder);
-    return Count - 1;  // the folder's own
-}
-
-}  // namespace
-
 void MakeRoomForFileDescriptors() {
     rlimit Limit{};
-    if (getrlimit(RLIMIT_NOFILE, &Limit) != 0) return;
-    if (Limit.rlim_cur < Limit.rlim_max) {
-        rlimit Raised = Limit;
-        Raised.rlim_cur = Limit.rlim_max;
-        if (setrlimit(RLIMIT_NOFILE, &Raised) == 0) Limit = Raised;
-    }
-    const int Open = OpenFileDescriptors();
-    // The limit is the highest descriptor number plus one; an open descriptor may lie above any
-    // count, but the window system takes the lowest free ones, so the count is what matters.
-    const auto Soft = static_cast<long long>(std::min<rlim_t>(Limit.rlim_cur, 1 << 30));
-    if (Open < 0 || Soft - Open >= NeededFileDescriptors) return;
-    throw EOutOfResources("Too few file descriptors: " + std::to_string(Soft - Open) + " free of a limit of " +
-                          std::to_string(Soft) + ", and the program needs " + std::to_string(NeededFileDescriptors) +
-                          " (ulimit -n).");
+    if (getrlimit(RLIMIT_NOFILE, &Limit) != 0 || Limit.rlim_cur >= Limit.rlim_max) return;
+    rlimit Raised = Limit;
+    Raised.rlim_cur = Limit.rlim_max;
+    (void)setrlimit(RLIMIT_NOFILE, &Raised);
+}
+
+std::optional<int> FreeFileDescriptors() {
+    rlimit Limit{};
+    if (getrlimit(RLIMIT_NOFILE, &Limit) != 0 || Limit.rlim_cur == RLIM_INFINITY) return std::nullopt;
+    DIR* Folder = opendir("/proc/self/fd");
+    // The folder takes a descriptor of its own: none is left when that is refused so.
+    if (!Folder) return errno == EMFILE ? std::optional<int>(0) : std::nullopt;
+    int Open = -1;  // the folder's own descriptor is listed too
+    while (const dirent* Entry = readdir(Folder))
+        if (Entry->d_name[0] != '.') ++Open;
+    closedir(Folder);
+    // New descriptors take the lowest free numbers, so the count, not the highest number, is what
+    // limits them.
+    return static_cast<int>(std::min<rlim_t>(Limit.rlim_cur, 1 << 30)) - Open;
+}
+
+void DrawWithoutSharedMemoryUnderFewDescriptors() {
+    const auto Free = FreeFileDescriptors();
+    if (Free && *Free < 8) (void)setenv("QT_XCB_NO_MITSHM", "1", 0);
+}
+
+bool DescriptorsRunLow() {
+    const auto Free = FreeFileDescriptors();
+    return Free && *Free < 4;
+}
+
+std::string TooFewDescriptors() {
+    rlimit Limit{};
+    const std::string Of = getrlimit(RLIMIT_NOFILE, &Limit) == 0 && Limit.rlim_cur != RLIM_INFINITY
+                               ? " of " + std::to_string(Limit.rlim_cur)
+                               : "";
+    return "Too few file descriptors: the limit" + Of + " leaves the window system too few (ulimit -n).";
 }
 
 void ShareMemoryArenasUnderALimit() {

@@ -1,17 +1,36 @@
 #pragma once
 
-// The limits of the process that the window system needs room in, checked before it starts.
+#include <optional>
+#include <string>
 
-// The file descriptors that the program keeps open at once, with room to spare: the display, the
-// session and accessibility buses, a wake-up descriptor for each thread of the window system and
-// of its painting, which grow with the processors, a theme's and the fonts' files.
-inline constexpr int NeededFileDescriptors = 64;
+// The limits of the process that the window system needs room in, checked before it starts.
 
 // Raises the process's soft limit of open files to its hard limit, as desktop programs do: a
 // session may start programs with a soft limit too low for the window system, which then aborts
-// or freezes when it cannot make a descriptor. Raises EOutOfResources when even the hard limit
-// leaves fewer than NeededFileDescriptors free.
+// or freezes when it cannot make a descriptor. Whether the limit leaves room enough is found by
+// trying: the window system's start fails where it does not (DescriptorsUsedUp).
 void MakeRoomForFileDescriptors();
+
+// The file descriptors that the process can still open under its soft limit, or nothing when
+// that limit is infinite or cannot be read.
+std::optional<int> FreeFileDescriptors();
+
+// Under a limit that leaves fewer than eight descriptors free, before the window system starts:
+// the window drawn through the display's connection, without shared-memory images
+// (QT_XCB_NO_MITSHM), unless the user has said otherwise. Each shared-memory image comes to the
+// process as a descriptor of its own; when it can take none, the display's connection breaks and
+// the window freezes. The window system's start holds five (its wake-up, the display's connection,
+// its event thread's wake-up, the session bus's connection and its thread's wake-up).
+void DrawWithoutSharedMemoryUnderFewDescriptors();
+
+// Whether the process has too few file descriptors left for the window system: a failure is then
+// for want of them. Its start opens the display's connection and the wake-ups of two threads at
+// once, and closes what it opened when it fails; with fewer than four free, that failure is taken
+// as for want of descriptors.
+bool DescriptorsRunLow();
+
+// The error for a start that failed for want of file descriptors.
+std::string TooFewDescriptors();
 
 // Under a limit of the address space (ulimit -v), lets every thread but the main one allocate from
 // one shared arena of the C library's allocator. By default the allocator gives each new thread

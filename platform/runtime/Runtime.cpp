@@ -73,6 +73,7 @@ TRuntime::TRuntime(const TProgramIdentity& Program, const TSessionBuses& Buses)
     : FArgv0(Program.ProcessName), FMessages(std::make_unique<TStartupMessages>()), FFonts(std::make_unique<TFontsHelper>()) {
     FArgv[0] = FArgv0.data();
     PaintWithoutLaterThreads();
+    DrawWithoutSharedMemoryUnderFewDescriptors();
     const auto StartWindowSystem = [this] { FQtApplication = std::make_unique<QApplication>(FArgc, FArgv); };
     try {
         // A display whose socket takes the connection and never answers would hold the start for
@@ -115,7 +116,11 @@ int RunProgram(const TProgramIdentity& Program, const std::function<void()>& Run
         MakeRoomForFileDescriptors();
         CheckDisplay(false);
     } catch (const std::exception& Error) {
-        PrintStartupError(Error);
+        // A display that cannot be reached for want of a descriptor is no fault of the display.
+        if (DescriptorsRunLow())
+            PrintStartupError(EOutOfResources(TooFewDescriptors()));
+        else
+            PrintStartupError(Error);
         return 1;
     }
     const TSessionBuses Buses = GiveUpSilentBuses();

@@ -15,7 +15,6 @@ import pytest
 
 from harness.buses import (AccessibilityBus, AccessibilityService, Peer, answers_another_call, answers_half,
                            authenticates_then_stalls, dribbles, never_reads, sends_garbage)
-from harness.processes import linked_with
 from harness.waits import Failure, ended_within, wait_until
 from harness.x11 import Window
 
@@ -48,10 +47,7 @@ def expect_one_warning(window, about):
 
 
 def limited_descriptors(soft, hard):
-    def limit():
-        resource.setrlimit(resource.RLIMIT_NOFILE, (soft, hard))
-        os.setsid()
-    return limit
+    return lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (soft, hard))
 
 
 def window_destroyed(session, built):
@@ -66,26 +62,77 @@ def window_destroyed(session, built):
     assert ended_within(window.process, 5, "the window destroyed from outside") == 0
 
 
-def few_descriptors(session, built):
-    """ulimit -n from 5 (8 under the sanitizers, whose run-time holds descriptors of its own) to 16:
-    one line on descriptors and exit code 1, before the window system starts."""
-    lowest = 8 if linked_with(built.program, "libasan", "libubsan") else 5
-    for limit in range(lowest, 17):
-        try:
-            run = subprocess.run([built.program], env=session.env, capture_output=True, text=True, timeout=10,
-                                 preexec_fn=limited_descriptors(limit, limit))
-        except subprocess.TimeoutExpired:
-            raise Failure(f"ulimit -n {limit}: still running after 10 s")
-        output = (run.stdout + run.stderr).strip()
-        assert run.returncode == 1, f"ulimit -n {limit}: {output}"
-        assert output.startswith("Application Error: EOutOfResources: Too few file descriptors: ") \
-            and output.endswith(" (ulimit -n).") and "\n" not in output, f"ulimit -n {limit}: not the one line: {output}"
+TOO_FEW_DESCRIPTORS = "Application Error: EOutOfResources: Too few file descriptors: the limit of {} leaves " \
+    "the window system too few (ulimit -n)."
+
+
+def under_descriptor_limit(session, command, title, limit):
+    """What COMMAND does under ulimit -n LIMIT, soft and hard: "works" when its window paints and a
+    close ends it with 0, "one line" when it ends at once with exit code 1 and the one line on
+    descriptors (after fontconfig's own words, if any), else what it did. It is killed at the end, so that the next finds no window of its."""
+    window = Window(session, [command], f"{title}-{limit}", title, preexec_fn=limited_descriptors(limit, limit),
+                    extra_env={"FONTCONFIG_FILE": own_font_cache(session)})
+    try:
+        return what_it_did(window, limit)
+    finally:
+        if window.process.poll() is None:
+            window.process.kill()
+        window.process.wait()
+
+
+def what_it_did(window, limit):
+    try:
+        window.find(10)
+    except Failure:
+        if window.process.poll() is None:
+            return "no window within 10 s"
+        lines, code = window.lines(), window.process.returncode
+        # Fontconfig, which cannot open its configuration either, says so first, as in a stock window.
+        if code == 1 and lines[-1:] == [TOO_FEW_DESCRIPTORS.format(limit)] and \
+                all(line.startswith("Fontconfig error: ") for line in lines[:-1]):
+            return "one line"
+        return f"exit code {code} without a window, last words {lines[-1:]}"
+    try:
+        window.painted()
+        code = window.close(5)
+    except Failure as failure:
+        return str(failure)
+    return "works" if code == 0 else f"exit code {code} after the close"
+
+
+def own_font_cache(session):
+    """A configuration of the fonts that writes its caches in the session's folder: fontconfig that
+    cannot open a font file for want of descriptors writes an empty cache of the folder, and where
+    the tests run as root, that would be the system's, for every program after them."""
+    path = os.path.join(session.folder, "fonts.conf")
+    if not os.path.exists(path):
+        with open(path, "w") as configuration:
+            configuration.write('<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">\n'
+                                f'<fontconfig><cachedir>{session.folder}/fontconfig</cachedir>'
+                                '<include>/etc/fonts/fonts.conf</include></fontconfig>\n')
+    return path
+
+
+def descriptor_limits(session, built):
+    """ulimit -n from 4 to 80, soft and hard, the program beside the stock window: the program works
+    wherever the stock window does, and where it does not work it ends at once with the one line on
+    descriptors and exit code 1, never an abort or a freeze (the stock window does both). Under the
+    sanitizers, whose run-time holds descriptors of its own, the limits from 12 up and no
+    comparison."""
+    limits = [*range(12 if SANITIZED else 4, 25), *range(28, 81, 4)]
+    outcomes = {limit: (under_descriptor_limit(session, built.program, "Form1", limit),
+                        under_descriptor_limit(session, built.plain, "Plain", limit)) for limit in limits}
+    table = "\n".join(f"ulimit -n {limit}: the program {ours}; the stock window {stock}"
+                      for limit, (ours, stock) in outcomes.items())
+    assert all(ours in ("works", "one line") for ours, _ in outcomes.values()), table
+    if not SANITIZED:
+        assert all(ours == "works" for ours, stock in outcomes.values() if stock == "works"), table
 
 
 def low_soft_descriptor_limit(session, built):
     """A soft limit of 16 under a hard one of 4096, which the program raises: the window works
     through Return and Down."""
-    window = program_window(session, built.program, preexec_fn=limited_descriptors(16, 4096), start_new_session=False)
+    window = program_window(session, built.program, preexec_fn=limited_descriptors(16, 4096))
     window.find()
     window.painted()
     # The list filled, its first, second and third entries selected, the list filled again between.
@@ -331,7 +378,7 @@ NOT_SANITIZED = pytest.mark.skipif(SANITIZED, reason="the sanitizers need the ad
 
 FAULTS = {
     "window-destroyed": window_destroyed,
-    "few-descriptors": few_descriptors,
+    "descriptor-limits": descriptor_limits,
     "low-soft-descriptor-limit": low_soft_descriptor_limit,
     "silent-session-bus": silent_bus("DBUS_SESSION_BUS_ADDRESS"),
     "silent-accessibility-bus": silent_bus("AT_SPI_BUS_ADDRESS"),

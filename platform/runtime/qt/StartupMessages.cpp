@@ -3,8 +3,12 @@
 #include "ErrorDisplay.h"
 #include "Errors.h"
 #include "runtime/DisplayCheck.h"
+#include "runtime/ProcessLimits.h"
 
+#include <glib.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace {
 // The object that takes the window system's messages, for the message handler, which Qt calls as
@@ -12,22 +16,35 @@ namespace {
 TStartupMessages* Taker = nullptr;
 
 std::optional<std::string> Held(const char* Text) { return Text ? std::optional<std::string>(Text) : std::nullopt; }
+
+// GLib's own errors, which abort after their handler: those of its event loops and their wake-ups.
+constexpr auto GLibErrors = static_cast<GLogLevelFlags>(G_LOG_LEVEL_ERROR | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION);
 }  // namespace
+
+struct TGLibErrors {
+    static void Handle(const gchar* /*Domain*/, GLogLevelFlags /*Level*/, const gchar* Message, gpointer /*Data*/) {
+        // A wake-up or a loop that could not be made says why in the system's words, which name
+        // the used-up descriptors even where another thread has closed one since.
+        Taker->Fatal(QString::fromUtf8(Message), g_str_has_suffix(Message, g_strerror(EMFILE)));
+    }
+};
 
 TStartupMessages::TStartupMessages() {
     Taker = this;
     FPrevious = qInstallMessageHandler(&TStartupMessages::Handle);
+    FGLibHandler = g_log_set_handler("GLib", GLibErrors, &TGLibErrors::Handle, nullptr);
 }
 
 TStartupMessages::~TStartupMessages() {
     PassOn();
+    g_log_remove_handler("GLib", FGLibHandler);
     qInstallMessageHandler(FPrevious);
     Taker = nullptr;
 }
 
 void TStartupMessages::Handle(QtMsgType Type, const QMessageLogContext& Context, const QString& Message) {
     TStartupMessages& Self = *Taker;
-    if (Type == QtFatalMsg) Self.Fatal(Message);
+    if (Type == QtFatalMsg) Self.Fatal(Message, false);
     {
         const std::scoped_lock Lock(Self.FMutex);
         if (Self.FHolding && std::this_thread::get_id() == Self.FStarting) {
@@ -39,7 +56,13 @@ void TStartupMessages::Handle(QtMsgType Type, const QMessageLogContext& Context,
     if (Self.FPrevious) Self.FPrevious(Type, Context, Message);
 }
 
-void TStartupMessages::Fatal(const QString& Message) {
+void TStartupMessages::Fatal(const QString& Message, bool ForWantOfDescriptors) {
+    // Whatever it says, a window system that has all but used up the descriptors failed for want of
+    // them.
+    if (ForWantOfDescriptors || DescriptorsRunLow()) {
+        PrintStartupError(EOutOfResources(TooFewDescriptors()));
+        _exit(1);
+    }
     bool Starting = false;
     {
         const std::scoped_lock Lock(FMutex);

@@ -17,9 +17,10 @@
 // Messages of other threads go on at once: the Wayland platform's event thread, for one, ends
 // the process itself right after its last word when the compositor breaks the connection.
 //
-// The last resort: a fatal error of the window system ends the process with exit code 1 and the
-// start-up error text, instead of an abort. A failed start for want of a display says so, in the
-// words of the display check.
+// The last resort: a fatal error of the window system, or of GLib under its event loops, ends the
+// process with exit code 1 and the start-up error text, instead of an abort. A failed start for
+// want of a display says so, in the words of the display check; a fatal error once no file
+// descriptor is left says that.
 //
 // One object takes the window system's messages at a time, from its making to its end, and gives
 // them back to the handler that had them before.
@@ -35,8 +36,9 @@ public:
     void PassOn();
 
 private:
+    friend struct TGLibErrors;
     static void Handle(QtMsgType Type, const QMessageLogContext& Context, const QString& Message);
-    [[noreturn]] void Fatal(const QString& Message);
+    [[noreturn]] void Fatal(const QString& Message, bool ForWantOfDescriptors);
 
     struct THeld {
         QtMsgType Type;
@@ -46,6 +48,7 @@ private:
     };
 
     QtMessageHandler FPrevious = nullptr;
+    unsigned FGLibHandler = 0;
     std::mutex FMutex;
     bool FHolding = true;
     std::thread::id FStarting = std::this_thread::get_id();
