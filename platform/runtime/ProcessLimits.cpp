@@ -5,12 +5,22 @@
 #include <dirent.h>
 #include <malloc.h>
 #include <sys/resource.h>
+#include <sys/sysinfo.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+namespace {
+// " of N" for the soft limit N of RESOURCE, or nothing when it has none.
+std::string Of(int Resource) {
+    rlimit Limit{};
+    if (getrlimit(Resource, &Limit) != 0 || Limit.rlim_cur == RLIM_INFINITY) return "";
+    return " of " + std::to_string(Limit.rlim_cur);
+}
+}  // namespace
 
 void MakeRoomForFileDescriptors() {
     rlimit Limit{};
@@ -46,11 +56,19 @@ bool DescriptorsRunLow() {
 }
 
 std::string TooFewDescriptors() {
+    return "Too few file descriptors: a limit" + Of(RLIMIT_NOFILE) + " (ulimit -n) leaves the window system too few.";
+}
+
+bool RoomForThreads(int Threads) {
     rlimit Limit{};
-    const std::string Of = getrlimit(RLIMIT_NOFILE, &Limit) == 0 && Limit.rlim_cur != RLIM_INFINITY
-                               ? " of " + std::to_string(Limit.rlim_cur)
-                               : "";
-    return "Too few file descriptors: the limit" + Of + " leaves the window system too few (ulimit -n).";
+    if (getrlimit(RLIMIT_NPROC, &Limit) != 0 || Limit.rlim_cur == RLIM_INFINITY) return true;
+    struct sysinfo System {};
+    if (sysinfo(&System) != 0) return false;
+    return static_cast<rlim_t>(System.procs) + static_cast<rlim_t>(WindowSystemThreads + std::max(Threads, 0)) <= Limit.rlim_cur;
+}
+
+std::string TooFewThreads() {
+    return "Too few threads: a limit" + Of(RLIMIT_NPROC) + " processes (ulimit -u) leaves the window system too few.";
 }
 
 void ShareMemoryArenasUnderALimit() {

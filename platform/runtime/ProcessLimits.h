@@ -32,6 +32,19 @@ bool DescriptorsRunLow();
 // The error for a start that failed for want of file descriptors.
 std::string TooFewDescriptors();
 
+// The threads that the window system makes of its own, with room to spare: its event thread, its
+// D-Bus thread, Qt 6.4's painting pool (up to eight), and the accessibility bus's.
+inline constexpr int WindowSystemThreads = 16;
+
+// Whether the limit of the user's processes (ulimit -u, which counts threads) surely leaves room
+// for THREADS more beside the window system's own (WindowSystemThreads): a thread of the program's
+// own must never take the one that the window system then cannot make. Every task of the system
+// counts against the limit at most once, so their number bounds the user's.
+bool RoomForThreads(int Threads);
+
+// The error for a thread that the window system could not make.
+std::string TooFewThreads();
+
 // Under a limit of the address space (ulimit -v), lets every thread but the main one allocate from
 // one shared arena of the C library's allocator. By default the allocator gives each new thread
 // that allocates an arena of its own, reserving 64 MB of address space each, up to eight a

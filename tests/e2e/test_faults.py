@@ -62,25 +62,27 @@ def window_destroyed(session, built):
     assert ended_within(window.process, 5, "the window destroyed from outside") == 0
 
 
-TOO_FEW_DESCRIPTORS = "Application Error: EOutOfResources: Too few file descriptors: the limit of {} leaves " \
-    "the window system too few (ulimit -n)."
+TOO_FEW_DESCRIPTORS = "Application Error: EOutOfResources: Too few file descriptors: a limit of {} (ulimit -n) " \
+    "leaves the window system too few."
+TOO_FEW_THREADS = "Application Error: EOutOfResources: Too few threads: a limit of {} processes (ulimit -u) " \
+    "leaves the window system too few."
 
 
-def under_descriptor_limit(session, command, title, limit):
-    """What COMMAND does under ulimit -n LIMIT, soft and hard: "works" when its window paints and a
-    close ends it with 0, "one line" when it ends at once with exit code 1 and the one line on
-    descriptors (after fontconfig's own words, if any), else what it did. It is killed at the end, so that the next finds no window of its."""
-    window = Window(session, [command], f"{title}-{limit}", title, preexec_fn=limited_descriptors(limit, limit),
-                    extra_env={"FONTCONFIG_FILE": own_font_cache(session)})
+def under_a_limit(session, command, title, log, error, **start):
+    """What COMMAND does under a limit: "works" when its window paints and a close ends it with 0,
+    "one line" when it ends at once with exit code 1 and the one line ERROR (after fontconfig's own
+    words, if any), else what it did. It is killed at the end, so that the next finds no window of
+    its."""
+    window = Window(session, command, log, title, **start)
     try:
-        return what_it_did(window, limit)
+        return what_it_did(window, error)
     finally:
         if window.process.poll() is None:
             window.process.kill()
         window.process.wait()
 
 
-def what_it_did(window, limit):
+def what_it_did(window, error):
     try:
         window.find(10)
     except Failure:
@@ -88,8 +90,7 @@ def what_it_did(window, limit):
             return "no window within 10 s"
         lines, code = window.lines(), window.process.returncode
         # Fontconfig, which cannot open its configuration either, says so first, as in a stock window.
-        if code == 1 and lines[-1:] == [TOO_FEW_DESCRIPTORS.format(limit)] and \
-                all(line.startswith("Fontconfig error: ") for line in lines[:-1]):
+        if code == 1 and lines[-1:] == [error] and all(line.startswith("Fontconfig error: ") for line in lines[:-1]):
             return "one line"
         return f"exit code {code} without a window, last words {lines[-1:]}"
     try:
@@ -98,6 +99,48 @@ def what_it_did(window, limit):
     except Failure as failure:
         return str(failure)
     return "works" if code == 0 else f"exit code {code} after the close"
+
+
+def beside_the_stock_window(session, built, limits, run):
+    """RUN(session, command, title, limit) for the program and the stock window under each limit:
+    the program works wherever the stock window does, and where it does not work it ends at once
+    with its one line and exit code 1, never an abort or a freeze. Under the sanitizers, whose
+    run-time holds descriptors and threads of its own, no comparison."""
+    outcomes = {limit: (run(session, built.program, "Form1", limit), run(session, built.plain, "Plain", limit))
+                for limit in limits}
+    table = "\n".join(f"{limit}: the program {ours}; the stock window {stock}" for limit, (ours, stock) in outcomes.items())
+    assert all(ours in ("works", "one line") for ours, _ in outcomes.values()), table
+    if not SANITIZED:
+        assert all(ours == "works" for ours, stock in outcomes.values() if stock == "works"), table
+
+
+def under_descriptor_limit(session, command, title, limit):
+    return under_a_limit(session, [command], title, f"{title}-{limit}", TOO_FEW_DESCRIPTORS.format(limit),
+                         preexec_fn=limited_descriptors(limit, limit), extra_env={"FONTCONFIG_FILE": own_font_cache(session)})
+
+
+def descriptor_limits(session, built):
+    """ulimit -n from 4 to 80, soft and hard, beside the stock window (which aborts in GLib at 5 and
+    6 and freezes at 7 and 8); under the sanitizers from 12."""
+    beside_the_stock_window(session, built, [*range(12 if SANITIZED else 4, 25), *range(28, 81, 4)], under_descriptor_limit)
+
+
+def under_process_limit(session, command, title, limit):
+    # The limit set inside a user namespace of its own, mapped to the same user, where it counts the
+    # processes and threads of the namespace alone: outside, it would count every process of the
+    # user who runs the tests.
+    return under_a_limit(session, ["unshare", "--map-current-user", "prlimit", f"--nproc={limit}", "--", command], title,
+                         f"{title}-{limit}", TOO_FEW_THREADS.format(limit))
+
+
+def process_limits(session, built):
+    """ulimit -u (the processes and threads allowed) from 1 to 12 and 16 to 32 by four, beside the
+    stock window (which waits for ever without a window at 1 and 2)."""
+    if os.geteuid() == 0:
+        pytest.skip("the limit of processes binds none of root's")
+    if subprocess.run(["unshare", "--map-current-user", "true"], capture_output=True).returncode != 0:
+        pytest.skip("this system makes no user namespace for an ordinary user")
+    beside_the_stock_window(session, built, [*range(1, 13), *range(16, 33, 4)], under_process_limit)
 
 
 def own_font_cache(session):
@@ -111,22 +154,6 @@ def own_font_cache(session):
                                 f'<fontconfig><cachedir>{session.folder}/fontconfig</cachedir>'
                                 '<include>/etc/fonts/fonts.conf</include></fontconfig>\n')
     return path
-
-
-def descriptor_limits(session, built):
-    """ulimit -n from 4 to 80, soft and hard, the program beside the stock window: the program works
-    wherever the stock window does, and where it does not work it ends at once with the one line on
-    descriptors and exit code 1, never an abort or a freeze (the stock window does both). Under the
-    sanitizers, whose run-time holds descriptors of its own, the limits from 12 up and no
-    comparison."""
-    limits = [*range(12 if SANITIZED else 4, 25), *range(28, 81, 4)]
-    outcomes = {limit: (under_descriptor_limit(session, built.program, "Form1", limit),
-                        under_descriptor_limit(session, built.plain, "Plain", limit)) for limit in limits}
-    table = "\n".join(f"ulimit -n {limit}: the program {ours}; the stock window {stock}"
-                      for limit, (ours, stock) in outcomes.items())
-    assert all(ours in ("works", "one line") for ours, _ in outcomes.values()), table
-    if not SANITIZED:
-        assert all(ours == "works" for ours, stock in outcomes.values() if stock == "works"), table
 
 
 def low_soft_descriptor_limit(session, built):
@@ -379,6 +406,7 @@ NOT_SANITIZED = pytest.mark.skipif(SANITIZED, reason="the sanitizers need the ad
 FAULTS = {
     "window-destroyed": window_destroyed,
     "descriptor-limits": descriptor_limits,
+    "process-limits": process_limits,
     "low-soft-descriptor-limit": low_soft_descriptor_limit,
     "silent-session-bus": silent_bus("DBUS_SESSION_BUS_ADDRESS"),
     "silent-accessibility-bus": silent_bus("AT_SPI_BUS_ADDRESS"),

@@ -1,5 +1,7 @@
 #include "runtime/qt/FontsHelper.h"
 
+#include "runtime/ProcessLimits.h"
+
 #include <QFontDatabase>
 #include <QStringList>
 
@@ -9,12 +11,13 @@
 #include <system_error>
 
 TFontsHelper::TFontsHelper() {
-    try {
-        FThread = std::thread(&TFontsHelper::Run, this);
-    } catch (const std::system_error&) {
-        // No thread to be had: the main thread reads the fonts when it first needs them.
-        FConfigured = true;
-    }
+    if (RoomForThreads(1)) try {
+            FThread = std::thread(&TFontsHelper::Run, this);
+            return;
+        } catch (const std::system_error&) {}
+    // No thread to be had, or none to spare beside the window system's: the main thread reads the
+    // fonts when it first needs them.
+    FConfigured = true;
 }
 
 TFontsHelper::~TFontsHelper() {

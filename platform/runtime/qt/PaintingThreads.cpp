@@ -33,14 +33,16 @@ namespace {
 // as before.
 void KeepPaintingThreads() {
     // The global pool serves no other work in this program; it is limited as Qt limits its own
-    // painting pool, to 4 to 8 threads, and to the descriptors that the process can spare: under a
-    // low limit a stock window makes no thread until a large paint needs one, and the program keeps
-    // no more than the limit leaves room for. With no room, the pool makes its one thread when a
-    // paint needs it, as a stock window's does.
+    // painting pool, to 4 to 8 threads, and to the descriptors and processes that the process can
+    // spare: under a low limit a stock window makes no thread until a large paint needs one, and
+    // the program keeps no more than the limit leaves room for. With no room, the pool makes its
+    // one thread when a paint needs it, as a stock window's does.
     QThreadPool* Pool = QThreadPool::globalInstance();
     if (!Pool) return;
     int Wanted = Pool->maxThreadCount() > 4 ? std::clamp(Pool->maxThreadCount() / 2, 4, 8) : Pool->maxThreadCount();
     if (const auto Free = FreeFileDescriptors()) Wanted = std::min(Wanted, *Free - DescriptorsForLater);
+    // Nor threads that the window system may need later, under a low limit of processes.
+    if (!RoomForThreads(Wanted)) Wanted = 0;
     Pool->setMaxThreadCount(std::max(Wanted, 1));
     Pool->setExpiryTimeout(-1);
     // A painting task needs a few kilobytes of stack; the default of the system (8 MB of address

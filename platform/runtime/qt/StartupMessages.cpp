@@ -25,7 +25,9 @@ struct TGLibErrors {
     static void Handle(const gchar* /*Domain*/, GLogLevelFlags /*Level*/, const gchar* Message, gpointer /*Data*/) {
         // A wake-up or a loop that could not be made says why in the system's words, which name
         // the used-up descriptors even where another thread has closed one since.
-        Taker->Fatal(QString::fromUtf8(Message), g_str_has_suffix(Message, g_strerror(EMFILE)));
+        Taker->Fatal(QString::fromUtf8(Message), g_str_has_suffix(Message, g_strerror(EMFILE))
+                                                     ? TStartupMessages::TWant::Descriptors
+                                                     : TStartupMessages::TWant::Unknown);
     }
 };
 
@@ -44,7 +46,10 @@ TStartupMessages::~TStartupMessages() {
 
 void TStartupMessages::Handle(QtMsgType Type, const QMessageLogContext& Context, const QString& Message) {
     TStartupMessages& Self = *Taker;
-    if (Type == QtFatalMsg) Self.Fatal(Message, false);
+    if (Type == QtFatalMsg) Self.Fatal(Message, TWant::Unknown);
+    // QThread's own words when the system refuses it a thread.
+    if (Type == QtCriticalMsg && Message.startsWith(QLatin1String("QThread::start: Thread creation error")))
+        Self.Fatal(Message, TWant::Threads);
     {
         const std::scoped_lock Lock(Self.FMutex);
         if (Self.FHolding && std::this_thread::get_id() == Self.FStarting) {
@@ -56,11 +61,15 @@ void TStartupMessages::Handle(QtMsgType Type, const QMessageLogContext& Context,
     if (Self.FPrevious) Self.FPrevious(Type, Context, Message);
 }
 
-void TStartupMessages::Fatal(const QString& Message, bool ForWantOfDescriptors) {
+void TStartupMessages::Fatal(const QString& Message, TWant Want) {
     // Whatever it says, a window system that has all but used up the descriptors failed for want of
     // them.
-    if (ForWantOfDescriptors || DescriptorsRunLow()) {
+    if (Want == TWant::Descriptors || DescriptorsRunLow()) {
         PrintStartupError(EOutOfResources(TooFewDescriptors()));
+        _exit(1);
+    }
+    if (Want == TWant::Threads) {
+        PrintStartupError(EOutOfResources(TooFewThreads()));
         _exit(1);
     }
     bool Starting = false;

@@ -20,7 +20,9 @@
 // The last resort: a fatal error of the window system, or of GLib under its event loops, ends the
 // process with exit code 1 and the start-up error text, instead of an abort. A failed start for
 // want of a display says so, in the words of the display check; a fatal error once no file
-// descriptor is left says that.
+// descriptor is left says that. A thread that Qt cannot make is fatal too: Qt waits for each of
+// its own for ever (its event thread for the display's events, its D-Bus thread for the buses, a
+// painting thread for its share of a paint), and the process would freeze.
 //
 // One object takes the window system's messages at a time, from its making to its end, and gives
 // them back to the handler that had them before.
@@ -38,7 +40,9 @@ public:
 private:
     friend struct TGLibErrors;
     static void Handle(QtMsgType Type, const QMessageLogContext& Context, const QString& Message);
-    [[noreturn]] void Fatal(const QString& Message, bool ForWantOfDescriptors);
+    // What a fatal error is known to be for want of, beside its message.
+    enum class TWant { Unknown, Descriptors, Threads };
+    [[noreturn]] void Fatal(const QString& Message, TWant Want);
 
     struct THeld {
         QtMsgType Type;
