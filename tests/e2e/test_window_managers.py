@@ -254,3 +254,25 @@ def test_weston_leaves_the_decorations_to_qt(built, weston):
         print(f"weston program start {number}: the whole window, Qt's decorations included, is {size}", flush=True)
         assert size == "696x480", f"start {number}"
         print(f"weston plain   start {number}: {whole_window(weston, built.plain, 'plain')}", flush=True)
+
+
+# Two X screens, the program on the second. With openbox on that screen, the window is mapped at
+# its stored outer frame at once, as on one screen; with openbox on the first screen alone, the
+# program's screen has no manager and no frame, and the window is mapped at the stored place and
+# size, as the stock window is. The frame is never looked for on the other screen.
+SCREEN_LAYOUTS = {"the-manager-on-the-programs-screen": 1, "the-manager-on-the-other-screen": 0}
+
+
+@pytest.mark.ctest("TwoScreens.{}", timeout=300)
+@pytest.mark.parametrize("layout", list(SCREEN_LAYOUTS))
+def test_two_screens(built, x_session, layout):
+    session = x_session(screens=("1920x1200x24", "1920x1200x24"), manager_screen=SCREEN_LAYOUTS[layout], program_screen=1)
+    failures = []
+    for number in range(1, 6):
+        for name, program in (("program", built.program), ("plain", built.plain)):
+            first, final, changes, code = one_start(session, program, name)
+            print(f"{layout} {name:7} start {number}: mapped {first}, final {final}, "
+                  f"{len(changes)} change(s) after the map {' '.join(changes)}, exit code {code}", flush=True)
+            if name == "program" and (first, final, changes, code) != (STORED, STORED, [], 0):
+                failures.append(f"start {number}: mapped {first}, final {final}, changes {changes}, exit code {code}")
+    assert not failures

@@ -16,12 +16,13 @@ from .waits import Failure, ended_within, wait_until
 
 class XSession:
     """Xvfb with SCREENS (one WIDTHxHEIGHTxDEPTH each), a session bus and MANAGER (a command, or
-    None for none) on screen MANAGER_SCREEN, all of the test's own, in FOLDER. A manager that keeps
-    the EWMH (ANNOUNCES) has announced itself and taken over the screen when the session is made;
-    one that does not (twm) has taken it over. Ends what it started on close()."""
+    None for none) on screen MANAGER_SCREEN, all of the test's own, in FOLDER; the programs started
+    in it go to screen PROGRAM_SCREEN, whose root is the session's root. A manager that keeps the
+    EWMH (ANNOUNCES) has announced itself and taken over the screen when the session is made; one
+    that does not (twm) has taken it over. Ends what it started on close()."""
 
     def __init__(self, folder, manager=("openbox",), name="openbox", screens=("1920x1200x24",), manager_screen=0,
-                 announces=True, manager_env=None):
+                 program_screen=0, announces=True, manager_env=None):
         self.folder = folder
         os.makedirs(folder, exist_ok=True)
         self.env = private_environment(folder)
@@ -41,16 +42,18 @@ class XSession:
                     raise Failure("Xvfb did not start")
                 number += chunk
             os.close(read_end)
-            self.env["DISPLAY"] = ":" + number.decode().strip()
+            number = number.decode().strip()
+            self.env["DISPLAY"] = f":{number}.{program_screen}" if program_screen else f":{number}"
             bus = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
                                  env=self.env, capture_output=True, text=True, check=True).stdout.split()
             self.env["DBUS_SESSION_BUS_ADDRESS"] = bus[0]
             self.bus_pid = int(bus[1])
             self.display = display.Display(self.env["DISPLAY"])
-            self.root = self.display.screen(manager_screen).root
+            self.root = self.display.screen(program_screen).root
+            self.manager_root = self.display.screen(manager_screen).root
             self.atom = self.display.intern_atom
             if manager:
-                screen_display = f"{self.env['DISPLAY']}.{manager_screen}"
+                screen_display = f":{number}.{manager_screen}"
                 self.start(list(manager), "manager", extra_env=dict({"QT_QPA_PLATFORM": "xcb", "DISPLAY": screen_display},
                                                                    **(manager_env or {})))
                 wait_until(lambda: self.managed(announces), 30, f"{name} did not take over the screen")
@@ -67,11 +70,11 @@ class XSession:
     def managed(self, announces=True):
         """Whether a window manager has taken over the screen: it redirects the root's children
         (and, where it keeps the EWMH, has announced itself)."""
-        if not self.root.get_attributes().all_event_masks & X.SubstructureRedirectMask:
+        if not self.manager_root.get_attributes().all_event_masks & X.SubstructureRedirectMask:
             return False
         if not announces:
             return True
-        check = self.root.get_full_property(self.atom("_NET_SUPPORTING_WM_CHECK"), Xatom.WINDOW)
+        check = self.manager_root.get_full_property(self.atom("_NET_SUPPORTING_WM_CHECK"), Xatom.WINDOW)
         return check is not None and len(check.value) == 1
 
     def wait_for_a_managed_window(self, name):
@@ -80,7 +83,7 @@ class XSession:
         A window of the test's own is mapped, and made again while the manager leaves it alone; it
         goes once the manager has taken one."""
         def managed_probe():
-            probe = self.root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+            probe = self.manager_root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
             probe.set_wm_name("the test's probe of the window manager")
             probe.map()
             self.display.sync()
@@ -230,6 +233,7 @@ def close_window(session, window):
         message = protocol.event.ClientMessage(window=window, client_type=session.atom("WM_PROTOCOLS"),
                                                data=(32, [session.atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
         window.send_event(message)
+        window.display.flush()  # the connection that WINDOW was found on, maybe not the session's
     session.display.flush()
 
 
