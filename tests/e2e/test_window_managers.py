@@ -62,6 +62,12 @@ MANAGERS = {
     "fluxbox": dict(command=command("fluxbox"), starts=20),
     "i3": dict(command=i3(floating=True), starts=20),
     "i3-tiling": dict(command=i3(floating=False), starts=5, expected="stock"),
+    # awesome tells a frame of no width first and its own a few milliseconds later.
+    "awesome": dict(command=command("awesome"), starts=20),
+    "icewm": dict(command=command("icewm"), starts=20),
+    "fvwm3": dict(command=command("fvwm3"), starts=20),
+    # twm keeps no EWMH: it announces nothing and a close is the window's own WM_DELETE_WINDOW.
+    "twm": dict(command=command("twm"), starts=20, announces=False),
 }
 
 
@@ -191,7 +197,7 @@ def one_start(session, program, log, extra_env=None):
 @pytest.mark.parametrize("manager", list(MANAGERS))
 def test_the_window_under_a_manager(built, x_session, scratch, manager):
     settings = MANAGERS[manager]
-    session = x_session(manager=settings["command"](scratch), name=manager)
+    session = x_session(manager=settings["command"](scratch), name=manager, announces=settings.get("announces", True))
     expected = settings.get("expected", STORED)
     failures, finals = [], {"program": set(), "plain": set()}
     for number in range(1, settings["starts"] + 1):

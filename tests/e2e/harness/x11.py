@@ -7,7 +7,7 @@ import signal
 import subprocess
 import time
 
-from Xlib import X, XK, Xatom, display, protocol
+from Xlib import X, XK, Xatom, Xutil, display, protocol
 from Xlib.ext import xtest
 
 from .processes import Processes, private_environment
@@ -85,6 +85,8 @@ class XSession:
         def managed_probe():
             probe = self.manager_root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
             probe.set_wm_name("the test's probe of the window manager")
+            # A place of its own, which twm takes as it stands instead of asking the user for one.
+            probe.set_wm_normal_hints(flags=Xutil.USPosition | Xutil.USSize, x=0, y=0, width=1, height=1)
             probe.map()
             self.display.sync()
             try:
