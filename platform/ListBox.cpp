@@ -50,8 +50,7 @@ int TListBoxStrings::FindPrefix(std::string_view Prefix, int From) const {
     return -1;
 }
 
-TListBox::TListBox(TComponent* AOwner)
-    : TControl(AOwner), FItems(std::make_unique<TListBoxStrings>(*this)), Items(FItems.get()) {
+TListBox::TListBox(TComponent* AOwner) : TControl(AOwner), FItems(std::make_unique<TListBoxStrings>(*this)), Items(FItems.get()) {
     Realize(new TListBoxView(*this));
     Property("Color", &TListBox::SetColor, ReadColor);
     Property("ItemHeight", &TListBox::SetItemHeight, ReadInteger);
