@@ -232,8 +232,7 @@ public:
     void Appended(int Index) override {
         if (FFirstUnannounced >= 0 || !QAccessible::isActive()) return;
         FFirstUnannounced = Index;
-        QMetaObject::invokeMethod(
-            this, [this] { AnnounceAppended(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &TListBoxAnnouncer::AnnounceAppended, Qt::QueuedConnection);
     }
 
     // Each entry tells its own selected state, the old one first; the focus, where the list has
