@@ -36,13 +36,15 @@ std::optional<int> FreeFileDescriptors() {
     DIR* Folder = opendir("/proc/self/fd");
     // The folder takes a descriptor of its own: none is left when that is refused so.
     if (!Folder) return errno == EMFILE ? std::optional<int>(0) : std::nullopt;
+    // New descriptors take the lowest free numbers below the limit: what limits them is how many
+    // numbers below it are taken, not the highest (one at or above it, kept from before the limit
+    // was lowered, takes none of them).
+    const auto Below = static_cast<long long>(std::min<rlim_t>(Limit.rlim_cur, 1 << 30));
     int Open = -1;  // the folder's own descriptor is listed too
     while (const dirent* Entry = readdir(Folder))
-        if (Entry->d_name[0] != '.') ++Open;
+        if (Entry->d_name[0] != '.' && std::strtoll(Entry->d_name, nullptr, 10) < Below) ++Open;
     closedir(Folder);
-    // New descriptors take the lowest free numbers, so the count, not the highest number, is what
-    // limits them.
-    return static_cast<int>(std::min<rlim_t>(Limit.rlim_cur, 1 << 30)) - Open;
+    return static_cast<int>(Below) - Open;
 }
 
 void DrawWithoutSharedMemoryUnderFewDescriptors() {
@@ -62,7 +64,7 @@ std::string TooFewDescriptors() {
 bool RoomForThreads(int Threads) {
     rlimit Limit{};
     if (getrlimit(RLIMIT_NPROC, &Limit) != 0 || Limit.rlim_cur == RLIM_INFINITY) return true;
-    struct sysinfo System {};
+    struct sysinfo System = {};
     if (sysinfo(&System) != 0) return false;
     return static_cast<rlim_t>(System.procs) + static_cast<rlim_t>(WindowSystemThreads + std::max(Threads, 0)) <= Limit.rlim_cur;
 }
