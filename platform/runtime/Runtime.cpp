@@ -93,9 +93,8 @@ TRuntime::TRuntime(const TProgramIdentity& Program, const TSessionBuses& Buses)
                 GiveUpSilentAccessibilityBus(AccessibilityBusOfTheDisplay(*FQtApplication), [this] { FFonts->Finish(); }))
             PrintWarning(Program.ProcessName, *Warning);
     FFonts->WaitForConfiguration();
-    // The threads of Qt's painting are made for good as the message loop starts, while it waits
-    // for the window manager to show the window.
-    KeepPaintingThreadsAsTheLoopStarts(*FQtApplication);
+    // The threads of Qt's painting are made for good once the first frame is out.
+    KeepPaintingThreadsAfterTheFirstFrame(*FQtApplication);
     QApplication::setQuitOnLastWindowClosed(false);
     QGuiApplication::setDesktopFileName(QString::fromStdString(Program.ApplicationId));
     // The icon stored with the program, read by the window system's own reader of XPM images.

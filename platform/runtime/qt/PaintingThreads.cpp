@@ -3,9 +3,12 @@
 #include "runtime/ProcessLimits.h"
 #include "runtime/TimeLimits.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QObject>
 #include <QSemaphore>
 #include <QThreadPool>
+#include <QWindow>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -28,46 +31,74 @@ void PaintWithoutLaterThreads() {
 }
 
 namespace {
-// The global pool's threads made now, while the process has room, and kept. Waits at most a second
-// for them (PaintingThreadsLimit); threads that the system refuses even now are left to the pool
-// as before.
-void KeepPaintingThreads() {
-    // The global pool serves no other work in this program; it is limited as Qt limits its own
-    // painting pool, to 4 to 8 threads, and to the descriptors and processes that the process can
-    // spare: under a low limit a stock window makes no thread until a large paint needs one, and
-    // the program keeps no more than the limit leaves room for. With no room, the pool makes its
-    // one thread when a paint needs it, as a stock window's does.
-    QThreadPool* Pool = QThreadPool::globalInstance();
-    if (!Pool) return;
-    int Wanted = Pool->maxThreadCount() > 4 ? std::clamp(Pool->maxThreadCount() / 2, 4, 8) : Pool->maxThreadCount();
+// The global pool limited as Qt limits its own painting pool, to 4 to 8 threads, and to the
+// descriptors and processes that the process can spare: under a low limit a stock window makes no
+// thread until a large paint needs one, and the program keeps no more than the limit leaves room
+// for. A thread that the pool makes is kept for the process's life. Returns the threads to make.
+int LimitThePool(QThreadPool& Pool) {
+    int Wanted = Pool.maxThreadCount() > 4 ? std::clamp(Pool.maxThreadCount() / 2, 4, 8) : Pool.maxThreadCount();
     if (const auto Free = FreeFileDescriptors()) Wanted = std::min(Wanted, *Free - DescriptorsForLater);
     // Nor threads that the window system may need later, under a low limit of processes.
     if (!RoomForThreads(Wanted)) Wanted = 0;
-    Pool->setMaxThreadCount(std::max(Wanted, 1));
-    Pool->setExpiryTimeout(-1);
+    Pool.setMaxThreadCount(std::max(Wanted, 1));
+    Pool.setExpiryTimeout(-1);
     // A painting task needs a few kilobytes of stack; the default of the system (8 MB of address
     // space a thread) counts against a limit of the process's memory for nothing.
-    Pool->setStackSize(1 << 20);
-    if (Wanted < 1) return;
+    Pool.setStackSize(1 << 20);
+    return Wanted;
+}
+
+// The pool's threads made now, while the process has room. Waits at most a second for them
+// (PaintingThreadsLimit); threads that the system refuses even now are left to the pool as before.
+void MakeThreads(QThreadPool& Pool, int Count) {
     // Each task waits until every task has started, so the pool makes a thread for each.
-    const int Count = Pool->maxThreadCount();
     const auto Running = std::make_shared<QSemaphore>();
     const auto Release = std::make_shared<QSemaphore>();
     for (int I = 0; I < Count; ++I)
-        Pool->start([Running, Release] {
+        Pool.start([Running, Release] {
             Running->release();
             Release->acquire();
         });
     (void)Running->tryAcquire(Count, static_cast<int>(std::chrono::milliseconds(PaintingThreadsLimit).count()));
     // Tasks still waiting for a thread that the system refuses go: the application's end waits
     // for every task of the pool, and would wait for ever for them.
-    Pool->clear();
+    Pool.clear();
     Release->release(Count);
 }
+
+// Watches the application's events until a window is first exposed, and then, once that event's
+// paint is done, makes the pool's threads: the first frame waits for none of them, and other
+// programs that start at the same time share the processors with none of them.
+class TAfterTheFirstFrame final : public QObject {
+public:
+    TAfterTheFirstFrame(QThreadPool& Pool, int Count) : FPool(Pool), FCount(Count) {}
+
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        if (Event->type() == QEvent::Expose && Watched->isWindowType() && static_cast<QWindow*>(Watched)->isExposed()) {
+            QCoreApplication::instance()->removeEventFilter(this);
+            QMetaObject::invokeMethod(this, &TAfterTheFirstFrame::MakeThreadsAndGo, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void MakeThreadsAndGo() {
+        MakeThreads(FPool, FCount);
+        deleteLater();
+    }
+
+    QThreadPool& FPool;
+    const int FCount;
+};
 }  // namespace
 
-void KeepPaintingThreadsAsTheLoopStarts(QObject& Application) {
+void KeepPaintingThreadsAfterTheFirstFrame(QObject& Application) {
     if (PaintsWithAPoolOfItsOwn) return;
-    // A posted call, not a timer: no timer runs while nobody acts.
-    QMetaObject::invokeMethod(&Application, &KeepPaintingThreads, Qt::QueuedConnection);
+    QThreadPool* Pool = QThreadPool::globalInstance();
+    if (!Pool) return;
+    const int Count = LimitThePool(*Pool);
+    if (Count < 1) return;
+    auto* Watch = new TAfterTheFirstFrame(*Pool, Count);
+    Watch->setParent(&Application);
+    Application.installEventFilter(Watch);
 }
