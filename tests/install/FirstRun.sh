@@ -9,7 +9,8 @@
 #   through the manager ends the program with 0;
 # - the hardening of the program that ./scripts/run built.
 # Says what each command installed and how long it took, and fails when the home folder then holds
-# anything new but the clone and ~/.cache. With --test-only, ./scripts/test alone.
+# anything new but the clone and ~/.cache. With --test-only, ./scripts/test alone. Either way
+# scripts/lint last, with this release's clang-format and clang-tidy.
 # Usage: FirstRun.sh [--test-only]
 set -euo pipefail
 test_only=false
@@ -59,6 +60,13 @@ measured() {
 
 fail() { echo "FAILED: $*" >&2; exit 1; }
 
+# The layout and checks of the sources with this release's own tools.
+lint() {
+  echo "== scripts/lint"
+  measured "scripts/lint" scripts/lint
+  [ "$status" = 0 ] || fail "scripts/lint ended with $status"
+}
+
 mark
 first=("$mark_packages" "$mark_kb" "$mark_bytes" "$mark_second")
 
@@ -66,6 +74,7 @@ if $test_only; then
   echo "== ./scripts/test"
   measured "./scripts/test" ./scripts/test
   [ "$status" = 0 ] || fail "./scripts/test ended with $status"
+  lint
   exit 0
 fi
 
@@ -98,3 +107,5 @@ echo "== the home folder"
 changes=$(diff <(echo "$home_before") <(home_listing)) ||
   fail "the home folder holds more than the clone and ~/.cache now:"$'\n'"$changes"
 echo "nothing new in $user_home but the clone and ~/.cache"
+
+lint
