@@ -30,7 +30,7 @@ void CheckDisplay(bool Open);
 // display named".
 std::string DisplaysTried();
 
-struct xcb_screen_t;
+struct xcb_screen_t;  // NOLINT(readability-identifier-naming): xcb's own name
 
 // The screen of Connection's display that DISPLAY names (":0.1"), by default the first: the window
 // system's own, whose root holds its windows and whose window manager frames them; nullptr when the

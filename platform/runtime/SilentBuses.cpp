@@ -134,7 +134,7 @@ private:
         const char* Text = nullptr;
         if (sd_bus_message_enter_container(Message, SD_BUS_TYPE_VARIANT, "b") > 0) {
             if (sd_bus_message_read_basic(Message, SD_BUS_TYPE_BOOLEAN, &Boolean) > 0) Reply->Value = Boolean ? "1" : "0";
-        } else if (sd_bus_message_read_basic(Message, SD_BUS_TYPE_STRING, &Text) > 0 && Text) {
+        } else if (sd_bus_message_read_basic(Message, SD_BUS_TYPE_STRING, static_cast<void*>(&Text)) > 0 && Text) {
             Reply->Value = Text;
         }
         return 0;

@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 // Entries kept as the list keeps them, but three kept and five retired at most, retired ones going
 // after ten seconds of quiet; the objects that were forgotten, and the time, are the test's.
 struct TEntriesOnAClock {
-    TAccessibleEntries::TClock::time_point Now{};
+    TAccessibleEntries::TClock::time_point Now;
     std::set<TAccessibleEntries::TId> Forgotten;
     TAccessibleEntries Entries{{3, 5, 10s}, [this](TAccessibleEntries::TId Id) { Forgotten.insert(Id); }, [this] { return Now; }};
 

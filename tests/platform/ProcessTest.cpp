@@ -204,8 +204,9 @@ struct TCalls {
 
 TEST(RunWithin, WorkThatEndsInTimeRunsOnTheCallersThreadAndNothingIsLate) {
     TCalls Calls;
-    RunWithin(
-        2s, [&] { Calls.Work = std::this_thread::get_id(); }, [&] { ++Calls.LateCalls; });
+    const auto Work = [&] { Calls.Work = std::this_thread::get_id(); };
+    const auto Late = [&] { ++Calls.LateCalls; };
+    RunWithin(2s, Work, Late);
     EXPECT_EQ(Calls.Work, std::this_thread::get_id());
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(Calls.LateCalls, 0);
@@ -215,17 +216,16 @@ TEST(RunWithin, WorkThatOverrunsIsToldLateOnAnotherThreadWhileItStillRuns) {
     TCalls Calls;
     std::atomic<bool> Released{false};
     const auto Started = std::chrono::steady_clock::now();
-    RunWithin(
-        100ms,
-        [&] {
-            // Work that waits for ever but for the late call, as a peer that never answers.
-            while (!Released) std::this_thread::sleep_for(1ms);
-        },
-        [&] {
-            Calls.Late = std::this_thread::get_id();
-            ++Calls.LateCalls;
-            Released = true;
-        });
+    // Work that waits for ever but for the late call, as a peer that never answers.
+    const auto Work = [&] {
+        while (!Released) std::this_thread::sleep_for(1ms);
+    };
+    const auto Late = [&] {
+        Calls.Late = std::this_thread::get_id();
+        ++Calls.LateCalls;
+        Released = true;
+    };
+    RunWithin(100ms, Work, Late);
     const auto Took = std::chrono::steady_clock::now() - Started;
     EXPECT_EQ(Calls.LateCalls, 1);
     EXPECT_NE(Calls.Late, std::this_thread::get_id());
@@ -235,9 +235,9 @@ TEST(RunWithin, WorkThatOverrunsIsToldLateOnAnotherThreadWhileItStillRuns) {
 
 TEST(RunWithin, TheWorksErrorReachesTheCallerAndEndsTheWatch) {
     std::atomic<int> LateCalls{0};
-    EXPECT_THROW(RunWithin(
-                     100ms, [] { throw std::runtime_error("failed"); }, [&] { ++LateCalls; }),
-                 std::runtime_error);
+    const auto Work = [] { throw std::runtime_error("failed"); };
+    const auto Late = [&] { ++LateCalls; };
+    EXPECT_THROW(RunWithin(100ms, Work, Late), std::runtime_error);
     std::this_thread::sleep_for(250ms);
     EXPECT_EQ(LateCalls, 0);
 }
@@ -247,7 +247,7 @@ rlim_t AddressSpaceInUse() {
     std::ifstream Status("/proc/self/status");
     std::string Line;
     while (std::getline(Status, Line))
-        if (Line.rfind("VmSize:", 0) == 0) return static_cast<rlim_t>(std::stoull(Line.substr(7))) * 1024;
+        if (Line.starts_with("VmSize:")) return static_cast<rlim_t>(std::stoull(Line.substr(7))) * 1024;
     return 0;
 }
 
@@ -257,14 +257,16 @@ TEST(RunWithin, WithNoThreadToBeHadTheWorkRunsUnbounded) {
     EXPECT_EQ(InAChild([] {
                   std::atomic<bool> Release{false};
                   std::vector<std::thread> Waiting;
+                  Waiting.reserve(16);
                   for (int I = 0; I < 16; ++I)
                       Waiting.emplace_back([&Release] {
                           while (!Release) std::this_thread::sleep_for(1ms);
                       });
                   SetLimit(RLIMIT_AS, AddressSpaceInUse() + (1 << 20), RLIM_INFINITY);
                   bool Worked = false;
-                  RunWithin(
-                      10ms, [&] { Worked = true; }, [] { _exit(2); });
+                  const auto Work = [&] { Worked = true; };
+                  const auto Late = [] { _exit(2); };
+                  RunWithin(10ms, Work, Late);
                   Release = true;
                   for (std::thread& Thread : Waiting) Thread.join();
                   return Worked ? 0 : 1;

@@ -117,7 +117,7 @@ struct TBesideStock {
             auto* Item = new QListWidgetItem(QString::fromStdString("$00C0" + std::to_string(1000 + I)), StockList);
             Item->setSizeHint(QSize(1, Form.ListBox1->ItemHeight()));
         }
-        for (QWidget* Window : {WidgetOf(Form), static_cast<QWidget*>(&Stock)}) {
+        for (QWidget* Window : {WidgetOf(Form), &Stock}) {
             Window->show();
             if (!QTest::qWaitForWindowExposed(Window)) ADD_FAILURE() << "a window was never exposed";
         }

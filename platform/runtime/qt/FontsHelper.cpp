@@ -11,13 +11,17 @@
 #include <system_error>
 
 TFontsHelper::TFontsHelper() {
-    if (RoomForThreads(1)) try {
-            FThread = std::thread(&TFontsHelper::Run, this);
-            return;
-        } catch (const std::system_error&) {}
     // No thread to be had, or none to spare beside the window system's: the main thread reads the
     // fonts when it first needs them.
-    FConfigured = true;
+    if (!RoomForThreads(1)) {
+        FConfigured = true;
+        return;
+    }
+    try {
+        FThread = std::thread(&TFontsHelper::Run, this);
+    } catch (const std::system_error&) {
+        FConfigured = true;
+    }
 }
 
 TFontsHelper::~TFontsHelper() {
