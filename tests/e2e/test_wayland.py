@@ -58,7 +58,14 @@ def test_the_program_on_sway(built, sway):
         pointer.move(x + at_x, y + at_y, *OUTPUT)
         pointer.click()
 
-    assert panel() == compositor.pixel(x + 5, y + 5), "at start the panel has the form's face"
+    # The compositor lists the window before it has drawn it where it settles: the place is read
+    # again until the panel shows the form's face there.
+    def face_at_start():
+        nonlocal x, y
+        (x, y), _, _ = compositor.window(built.app_id)
+        return panel() == compositor.pixel(x + 5, y + 5)
+
+    wait_until(face_at_start, 10, lambda: f"at start the panel is {panel()}, not the form's face")
     click(60, 40)
     panel_becomes((0, 0, 192), "the click")
     pointer.key("Down")
