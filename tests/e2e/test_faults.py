@@ -70,8 +70,8 @@ TOO_FEW_THREADS = "Application Error: EOutOfResources: Too few threads: a limit 
 
 def under_a_limit(session, command, title, log, error, **start):
     """What COMMAND does under a limit: "works" when its window paints and a close ends it with 0,
-    "one line" when it ends at once with exit code 1 and the one line ERROR (after fontconfig's own
-    words, if any), else what it did. It is killed at the end, so that the next finds no window of
+    "one line" when it ends at once with exit code 1 and the one line ERROR (after fontconfig's and
+    Qt's own words on the descriptors they could not have, if any), else what it did. It is killed at the end, so that the next finds no window of
     its."""
     window = Window(session, command, log, title, **start)
     try:
@@ -89,8 +89,10 @@ def what_it_did(window, error):
         if window.process.poll() is None:
             return "no window within 10 s"
         lines, code = window.lines(), window.process.returncode
-        # Fontconfig, which cannot open its configuration either, says so first, as in a stock window.
-        if code == 1 and lines[-1:] == [error] and all(line.startswith("Fontconfig error: ") for line in lines[:-1]):
+        # Fontconfig, which cannot open its configuration either, and Qt's plugin loader, which
+        # cannot open a plugin, say so first, in their own words, as in a stock window.
+        if code == 1 and lines[-1:] == [error] and all(line.startswith("Fontconfig error: ") or
+                                                       line.endswith("Too many open files") for line in lines[:-1]):
             return "one line"
         return f"exit code {code} without a window, last words {lines[-1:]}"
     try:
