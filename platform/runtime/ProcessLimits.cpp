@@ -70,12 +70,20 @@ bool RoomForThreads(int Threads) {
 }
 
 std::string TooFewThreads() {
+    rlimit AddressSpace{};
+    if (RoomForThreads(0) && getrlimit(RLIMIT_AS, &AddressSpace) == 0 && AddressSpace.rlim_cur != RLIM_INFINITY)
+        return "Too little memory: a limit of " + std::to_string(AddressSpace.rlim_cur / 1024) +
+               " kB of address space (ulimit -v) leaves the window system too little.";
     return "Too few threads: a limit" + Of(RLIMIT_NPROC) + " processes (ulimit -u) leaves the window system too few.";
 }
 
-void ShareMemoryArenasUnderALimit() {
+bool AddressSpaceLimited() {
     rlimit AddressSpace{};
-    if (getrlimit(RLIMIT_AS, &AddressSpace) != 0 || AddressSpace.rlim_cur == RLIM_INFINITY) return;
+    return getrlimit(RLIMIT_AS, &AddressSpace) == 0 && AddressSpace.rlim_cur != RLIM_INFINITY;
+}
+
+void ShareMemoryArenasUnderALimit() {
+    if (!AddressSpaceLimited()) return;
     const char* Tunables = std::getenv("GLIBC_TUNABLES");
     if (std::getenv("MALLOC_ARENA_MAX") || (Tunables && std::strstr(Tunables, "glibc.malloc.arena_max"))) return;
     // The main thread's arena and one more, which every other thread shares.

@@ -42,8 +42,13 @@ inline constexpr int WindowSystemThreads = 16;
 // counts against the limit at most once, so their number bounds the user's.
 bool RoomForThreads(int Threads);
 
-// The error for a thread that the window system could not make.
+// The error for a thread that the window system could not make: for want of processes, or, where
+// their limit leaves room and the address space is limited, for want of address space for the
+// thread's stack.
 std::string TooFewThreads();
+
+// Whether the address space of the process is limited (ulimit -v).
+bool AddressSpaceLimited();
 
 // Under a limit of the address space (ulimit -v), lets every thread but the main one allocate from
 // one shared arena of the C library's allocator. By default the allocator gives each new thread

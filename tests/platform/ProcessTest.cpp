@@ -187,6 +187,13 @@ TEST(Threads, RoomOnlyUnderALimitThatLeavesTheWindowSystemsOwnAndMore) {
                 SetLimit(RLIMIT_NPROC, Roomy, Limit.rlim_max);
                 if (!RoomForThreads(90) || RoomForThreads(110)) return 2;
             }
+            // Room for threads, but not for their stacks.
+            SetLimit(RLIMIT_AS, rlim_t{1} << 40, RLIM_INFINITY);
+            if (RoomForThreads(0) && TooFewThreads() !=
+                                         "Too little memory: a limit of 1073741824 kB of address space (ulimit -v) leaves the "
+                                         "window system too little.")
+                return 5;
+            SetLimit(RLIMIT_AS, RLIM_INFINITY, RLIM_INFINITY);
             SetLimit(RLIMIT_NPROC, 1, 1);
             if (RoomForThreads(0)) return 3;
             return TooFewThreads() == "Too few threads: a limit of 1 processes (ulimit -u) leaves the window system too few." ? 0

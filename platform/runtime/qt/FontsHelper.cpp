@@ -12,8 +12,10 @@
 
 TFontsHelper::TFontsHelper() {
     // No thread to be had, or none to spare beside the window system's: the main thread reads the
-    // fonts when it first needs them.
-    if (!RoomForThreads(1)) {
+    // fonts when it first needs them. Nor under a limit of the address space: the helper's stack
+    // and the allocator's arena that its first allocation makes (8 and 64 MB of address space)
+    // would take what the window system's own threads and images need, which a stock window has.
+    if (!RoomForThreads(1) || AddressSpaceLimited()) {
         FConfigured = true;
         return;
     }

@@ -15,10 +15,10 @@
 // its first use of a font (WaitForConfiguration). Every function of QFontDatabase is thread-safe:
 // each holds the database's mutex, under which the database is filled once.
 //
-// Where the system gives no thread, or the limit of processes leaves none to spare beside the
-// window system's own (RoomForThreads), nothing is done beside the main thread, which then does all
-// of it itself, later: the helper's failure costs time only. The helper touches nothing else, and
-// Finish ends it before the message loop runs.
+// Where the system gives no thread, the limit of processes leaves none to spare beside the window
+// system's own (RoomForThreads), or the address space is limited, nothing is done beside the main
+// thread, which then does all of it itself, later: the helper's failure costs time only. The
+// helper touches nothing else, and Finish ends it before the message loop runs.
 class TFontsHelper {
 public:
     TFontsHelper();
