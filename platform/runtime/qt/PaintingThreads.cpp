@@ -2,6 +2,7 @@
 
 #include "runtime/ProcessLimits.h"
 #include "runtime/TimeLimits.h"
+#include "runtime/qt/StartupMessages.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -49,17 +50,22 @@ int LimitThePool(QThreadPool& Pool) {
 }
 
 // The pool's threads made now, while the process has room. Waits at most a second for them
-// (PaintingThreadsLimit); threads that the system refuses even now are left to the pool as before.
+// (PaintingThreadsLimit). A thread that the system refuses even now is no fatal error: the pool
+// keeps it as one at work for good, so the pool is allowed one more for each.
 void MakeThreads(QThreadPool& Pool, int Count) {
     // Each task waits until every task has started, so the pool makes a thread for each.
     const auto Running = std::make_shared<QSemaphore>();
     const auto Release = std::make_shared<QSemaphore>();
-    for (int I = 0; I < Count; ++I)
-        Pool.start([Running, Release] {
-            Running->release();
-            Release->acquire();
-        });
-    (void)Running->tryAcquire(Count, static_cast<int>(std::chrono::milliseconds(PaintingThreadsLimit).count()));
+    {
+        const TThreadFailuresHandled Handled;
+        for (int I = 0; I < Count; ++I)
+            Pool.start([Running, Release] {
+                Running->release();
+                Release->acquire();
+            });
+    }
+    if (!Running->tryAcquire(Count, static_cast<int>(std::chrono::milliseconds(PaintingThreadsLimit).count())))
+        Pool.setMaxThreadCount(Count + (Count - Running->available()));
     // Tasks still waiting for a thread that the system refuses go: the application's end waits
     // for every task of the pool, and would wait for ever for them.
     Pool.clear();

@@ -21,6 +21,14 @@ std::optional<std::string> Held(const char* Text) { return Text ? std::optional<
 constexpr auto GLibErrors = static_cast<GLogLevelFlags>(G_LOG_LEVEL_ERROR | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION);
 }  // namespace
 
+namespace {
+// How many TThreadFailuresHandled live on this thread.
+thread_local int ThreadFailuresHandled = 0;
+}  // namespace
+
+TThreadFailuresHandled::TThreadFailuresHandled() { ++ThreadFailuresHandled; }
+TThreadFailuresHandled::~TThreadFailuresHandled() { --ThreadFailuresHandled; }
+
 struct TGLibErrors {
     static void Handle(const gchar* /*Domain*/, GLogLevelFlags /*Level*/, const gchar* Message, gpointer /*Data*/) {
         // A wake-up or a loop that could not be made says why in the system's words, which name
@@ -48,7 +56,8 @@ void TStartupMessages::Handle(QtMsgType Type, const QMessageLogContext& Context,
     TStartupMessages& Self = *Taker;
     if (Type == QtFatalMsg) Self.Fatal(Message, TWant::Unknown);
     // QThread's own words when the system refuses it a thread.
-    if (Type == QtCriticalMsg && Message.startsWith(QLatin1String("QThread::start: Thread creation error")))
+    if (Type == QtCriticalMsg && ThreadFailuresHandled == 0 &&
+        Message.startsWith(QLatin1String("QThread::start: Thread creation error")))
         Self.Fatal(Message, TWant::Threads);
     {
         const std::scoped_lock Lock(Self.FMutex);

@@ -24,6 +24,10 @@
 // its own for ever (its event thread for the display's events, its D-Bus thread for the buses, a
 // painting thread for its share of a paint), and the process would freeze.
 //
+// A caller that makes threads and handles their failure itself (the painting threads kept after
+// the first frame) says so for the time it makes them (TThreadFailuresHandled): a thread refused
+// then is no fatal error.
+//
 // One object takes the window system's messages at a time, from its making to its end, and gives
 // them back to the handler that had them before.
 class TStartupMessages {
@@ -57,4 +61,14 @@ private:
     bool FHolding = true;
     std::thread::id FStarting = std::this_thread::get_id();
     std::vector<THeld> FHeld;
+};
+
+// While one lives on a thread, a thread that Qt cannot make there is left to that thread's code,
+// which handles it, and is no fatal error.
+class TThreadFailuresHandled {
+public:
+    TThreadFailuresHandled();
+    ~TThreadFailuresHandled();
+    TThreadFailuresHandled(const TThreadFailuresHandled&) = delete;
+    TThreadFailuresHandled& operator=(const TThreadFailuresHandled&) = delete;
 };
