@@ -64,6 +64,8 @@ def window_destroyed(session, built):
 
 TOO_FEW_DESCRIPTORS = "Application Error: EOutOfResources: Too few file descriptors: a limit of {} (ulimit -n) " \
     "leaves the window system too few."
+TOO_LITTLE_MEMORY = "Application Error: EOutOfResources: Too little memory: a limit of {} kB of address space " \
+    "(ulimit -v) leaves the window system too little."
 TOO_FEW_THREADS = "Application Error: EOutOfResources: Too few threads: a limit of {} processes (ulimit -u) " \
     "leaves the window system too few."
 
@@ -362,14 +364,25 @@ def endless_authority_file(session, built):
     assert code == 1 and window.lines()[-1:] == [expected], f"exit code {code} and {window.lines()[-3:]}"
 
 
-def address_space_limit(session, built):
-    """Started under ulimit -v 250000, five times, beside the stock window."""
+def under_address_space_limit(session, command, title, megabytes):
     def limited():
-        resource.setrlimit(resource.RLIMIT_AS, (250000 * 1024, 250000 * 1024))
+        resource.setrlimit(resource.RLIMIT_AS, (megabytes << 20, megabytes << 20))
         os.setsid()
 
-    for _ in range(5):
-        both(session, built, opens_and_closes, preexec_fn=limited, start_new_session=False)
+    window = Window(session, [command], f"{title}-{megabytes}", title, preexec_fn=limited, start_new_session=False)
+    try:
+        return what_it_did(window, TOO_LITTLE_MEMORY.format(megabytes << 10))
+    finally:
+        if window.process.poll() is None:
+            window.process.kill()
+        window.process.wait()
+
+
+def address_space_limit(session, built):
+    """ulimit -v from 120 to 250 MB by 10, beside the stock window, which works from about 110: the
+    program works wherever the stock window does (a helper thread's stack and arena once took what
+    the window system needed, now and then, at any of them)."""
+    beside_the_stock_window(session, built, range(120, 251, 10), under_address_space_limit)
 
 
 def uncached_fonts(session, built):
