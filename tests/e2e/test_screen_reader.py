@@ -242,4 +242,7 @@ def test_every_question_in_a_fast_run_through_a_long_list_is_answered(reader):
     # focused, the focus): five events, from the second Down on.
     assert asked["events"] >= 5 * 1299, f"events of the 1300 Downs: {asked}"
     assert asked["refused"] == 0, f"questions refused: {asked}, as {refusals}"
-    assert written(reader) == "", "the program writes no warnings"
+    # Qt's own accessibility bridge asks the registry about each key, and says so when, on a busy
+    # machine, the registry does not answer in time; of the program's own words there are none.
+    own = [line for line in reader.window.lines() if line.strip() and not line.startswith("QSpiApplication::")]
+    assert own == [], "the program writes no warnings"
