@@ -56,14 +56,12 @@ void MakeThreads(QThreadPool& Pool, int Count) {
     // Each task waits until every task has started, so the pool makes a thread for each.
     const auto Running = std::make_shared<QSemaphore>();
     const auto Release = std::make_shared<QSemaphore>();
-    {
-        const TThreadFailuresHandled Handled;
-        for (int I = 0; I < Count; ++I)
-            Pool.start([Running, Release] {
-                Running->release();
-                Release->acquire();
-            });
-    }
+    const TThreadFailuresHandled Handled;
+    for (int I = 0; I < Count; ++I)
+        Pool.start([Running, Release] {
+            Running->release();
+            Release->acquire();
+        });
     if (!Running->tryAcquire(Count, static_cast<int>(std::chrono::milliseconds(PaintingThreadsLimit).count())))
         Pool.setMaxThreadCount(Count + (Count - Running->available()));
     // Tasks still waiting for a thread that the system refuses go: the application's end waits
