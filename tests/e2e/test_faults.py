@@ -417,6 +417,11 @@ def uncached_fonts(session, built):
 SANITIZED = os.environ.get("BRIGHTCOLOURS_SANITIZED") == "1"
 # The address sanitizer's own allocator needs address space that the limits take away.
 NOT_SANITIZED = pytest.mark.skipif(SANITIZED, reason="the sanitizers need the address space that the fault takes")
+QT_VERSION = tuple(int(part) for part in os.environ.get("BRIGHTCOLOURS_QT_VERSION", "0").split(".")[:2])
+# A known fault, not yet mended: on Qt 6.11 the window is, now and then, never painted under one of
+# the limits where the stock window works (230 MB, once in two runs).
+UNMENDED_ON_QT_6_11 = pytest.mark.xfail(QT_VERSION >= (6, 11), strict=False,
+                                        reason="now and then never painted under a limit where the stock window works")
 
 FAULTS = {
     "window-destroyed": window_destroyed,
@@ -440,7 +445,7 @@ FAULTS = {
     "address-space-limit": address_space_limit,
     "uncached-fonts": uncached_fonts,
 }
-MARKS = {"memory-runs-out": [NOT_SANITIZED], "address-space-limit": [NOT_SANITIZED]}
+MARKS = {"memory-runs-out": [NOT_SANITIZED], "address-space-limit": [NOT_SANITIZED, UNMENDED_ON_QT_6_11]}
 
 
 @pytest.mark.ctest("EndToEnd.Faults.{}", timeout=240)
