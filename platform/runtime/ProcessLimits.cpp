@@ -70,10 +70,12 @@ bool RoomForThreads(int Threads) {
 }
 
 std::string TooFewThreads() {
-    rlimit AddressSpace{};
-    if (RoomForThreads(0) && getrlimit(RLIMIT_AS, &AddressSpace) == 0 && AddressSpace.rlim_cur != RLIM_INFINITY)
+    if (RoomForThreads(0) && AddressSpaceLimited()) {
+        rlimit AddressSpace{};
+        (void)getrlimit(RLIMIT_AS, &AddressSpace);
         return "Too little memory: a limit of " + std::to_string(AddressSpace.rlim_cur / 1024) +
                " kB of address space (ulimit -v) leaves the window system too little.";
+    }
     return "Too few threads: a limit" + Of(RLIMIT_NPROC) + " processes (ulimit -u) leaves the window system too few.";
 }
 
