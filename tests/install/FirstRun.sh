@@ -4,13 +4,19 @@
 # root. In order:
 # - ./scripts/run before there is any display: it installs what it needs and builds the program,
 #   which then says in one line that there is no display and ends with 1;
-# - ./scripts/test and ./scripts/package;
+# - ./scripts/test, and ./scripts/package --here: the source package and the Debian package built
+#   by dpkg-buildpackage, with the build dependencies from debian/control, and checked by lintian,
+#   blhc and for hardening;
 # - ./scripts/run again on an X server with a window manager: the window shows, and a close
 #   through the manager ends the program with 0;
-# - the hardening of the program that ./scripts/run built.
+# - the hardening of the program that ./scripts/run built;
+# - scripts/lint, with this release's clang-format and clang-tidy;
+# - the README's removal: purging the metapackages that the scripts installed and autoremove must
+#   leave exactly the packages that the root had before;
+# - then the package's autopkgtest on this root itself.
 # Says what each command installed and how long it took, and fails when the home folder then holds
-# anything new but the clone and ~/.cache. With --test-only, ./scripts/test alone. Either way
-# scripts/lint last, with this release's clang-format and clang-tidy.
+# anything new but the clone and ~/.cache. With --test-only, ./scripts/test, the package, the lint,
+# the removal and the autopkgtest.
 # Usage: FirstRun.sh [--test-only]
 set -euo pipefail
 test_only=false
@@ -60,6 +66,24 @@ measured() {
 
 fail() { echo "FAILED: $*" >&2; exit 1; }
 
+# The README's removal, which must leave the packages that the root had; then the package's
+# autopkgtest, which installs the package and what its tests need into this root.
+remove_and_test_the_package() {
+  echo "== the removal: the metapackages purged, then autoremove"
+  # shellcheck disable=SC2016  # expanded by the inner shell
+  measured "the removal" sh -c 'sudo apt-get purge -y -qq $(dpkg-query -W -f "\${Package}\n" "brightcolours-*-deps") &&
+    sudo apt-get autoremove --purge -y -qq -o APT::AutoRemove::SuggestsImportant=false' >/dev/null
+  [ "$status" = 0 ] || fail "the removal ended with $status"
+  local left
+  left=$(diff <(echo "$packages_before") <(package_names)) ||
+    fail "the removal left the installed packages changed:"$'\n'"$left"
+  echo "the removal left the $(echo "$packages_before" | wc -l) packages that the root had before"
+  echo "== autopkgtest"
+  sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends autopkgtest >/dev/null
+  sudo autopkgtest build/package/brightcolours_*.changes -- null 2>&1 | tail -n 20
+  [ "${PIPESTATUS[0]}" = 0 ] || fail "autopkgtest"
+}
+
 # The layout and checks of the sources with this release's own tools.
 lint() {
   echo "== scripts/lint"
@@ -67,33 +91,37 @@ lint() {
   [ "$status" = 0 ] || fail "scripts/lint ended with $status"
 }
 
+# The installed packages' names, one a line.
+package_names() { dpkg-query -W -f '${db:Status-Abbrev} ${Package}\n' | awk '$1 == "ii" { print $2 }' | sort; }
+packages_before=$(package_names)
+
 mark
 first=("$mark_packages" "$mark_kb" "$mark_bytes" "$mark_second")
 
-if $test_only; then
-  echo "== ./scripts/test"
-  measured "./scripts/test" ./scripts/test
-  [ "$status" = 0 ] || fail "./scripts/test ended with $status"
-  lint
-  exit 0
+if ! $test_only; then
+  echo "== ./scripts/run with no display"
+  first_run=$(mktemp)
+  measured "./scripts/run" env -u DISPLAY -u WAYLAND_DISPLAY ./scripts/run >"$first_run" 2>&1
+  cat "$first_run"
+  [ "$status" = 1 ] && grep -q '^Application Error: EDisplayError: ' "$first_run" ||
+    fail "./scripts/run with no display ended with $status, not with 1 and a line that says so"
 fi
-
-echo "== ./scripts/run with no display"
-first_run=$(mktemp)
-measured "./scripts/run" env -u DISPLAY -u WAYLAND_DISPLAY ./scripts/run >"$first_run" 2>&1
-cat "$first_run"
-[ "$status" = 1 ] && grep -q '^Application Error: EDisplayError: ' "$first_run" ||
-  fail "./scripts/run with no display ended with $status, not with 1 and a line that says so"
 
 echo "== ./scripts/test"
 measured "./scripts/test" ./scripts/test
 [ "$status" = 0 ] || fail "./scripts/test ended with $status"
 
-echo "== ./scripts/package"
-measured "./scripts/package" ./scripts/package
-[ "$status" = 0 ] || fail "./scripts/package ended with $status"
+echo "== ./scripts/package --here"
+measured "./scripts/package --here" ./scripts/package --here
+[ "$status" = 0 ] || fail "./scripts/package --here ended with $status"
 
-say_figures "the three in all" "${first[@]}"
+say_figures "the commands in all" "${first[@]}"
+
+if $test_only; then
+  lint
+  remove_and_test_the_package
+  exit 0
+fi
 
 echo "== ./scripts/run on an X server"
 # The program runs with the user's own home, as the README's command runs it.
@@ -109,3 +137,4 @@ changes=$(diff <(echo "$home_before") <(home_listing)) ||
 echo "nothing new in $user_home but the clone and ~/.cache"
 
 lint
+remove_and_test_the_package
