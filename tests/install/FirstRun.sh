@@ -69,10 +69,9 @@ fail() { echo "FAILED: $*" >&2; exit 1; }
 # The README's removal, which must leave the packages that the root had; then the package's
 # autopkgtest, which installs the package and what its tests need into this root.
 remove_and_test_the_package() {
-  echo "== the removal: the metapackages purged, then autoremove"
-  # shellcheck disable=SC2016  # expanded by the inner shell
-  measured "the removal" sh -c 'sudo apt-get purge -y -qq $(dpkg-query -W -f "\${Package}\n" "brightcolours-*-deps") &&
-    sudo apt-get autoremove --purge -y -qq -o APT::AutoRemove::SuggestsImportant=false' >/dev/null
+  echo "== the removal: the README's two commands"
+  measured "the removal" sh -c "{ sudo apt purge -y -qq 'brightcolours-*-deps' &&
+    sudo apt autoremove --purge -y -qq -o APT::AutoRemove::SuggestsImportant=false; } >/dev/null 2>&1"
   [ "$status" = 0 ] || fail "the removal ended with $status"
   local left
   left=$(diff <(echo "$packages_before") <(package_names)) ||
