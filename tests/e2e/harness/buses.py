@@ -29,7 +29,16 @@ class AccessibilityBus:
         self.daemon = wait_until(self.bus_daemon, 5, "the accessibility bus launcher started no bus")
 
     def bus_daemon(self):
-        """The process id of the launcher's child, the bus daemon, or None."""
+        """The process id of the bus daemon, the child of the launcher that owns org.a11y.Bus, or
+        None. That launcher is the one started here, unless the test's first question reached the
+        session bus before it had taken the name: the session bus then started one of its own
+        (D-Bus activation), whose bus is the one that answers."""
+        owner = subprocess.run(["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
+                                "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.GetConnectionUnixProcessID",
+                                "org.a11y.Bus"], env=self.session.env, capture_output=True, text=True)
+        if owner.returncode != 0:
+            return None
+        launcher = int(owner.stdout.strip().strip("(),").split()[-1])
         for entry in os.listdir("/proc"):
             if entry.isdigit():
                 try:
@@ -38,7 +47,7 @@ class AccessibilityBus:
                         fields = stat.read().rsplit(")", 1)[1].split()
                 except OSError:
                     continue
-                if int(fields[1]) == self.launcher.pid:
+                if int(fields[1]) == launcher:
                     return int(entry)
         return None
 
