@@ -70,16 +70,10 @@ fail() { echo "FAILED: $*" >&2; exit 1; }
 # autopkgtest, which installs the package and what its tests need into this root.
 remove_and_test_the_package() {
   echo "== the removal: the README's two commands"
-  measured "the removal" sh -c "{ sudo apt purge -y -qq 'brightcolours-*-deps' &&
-    sudo apt autoremove --purge -y -qq -o APT::AutoRemove::SuggestsImportant=false; } >/dev/null 2>&1"
+  measured "the removal" tests/install/InTheCleanRoot.sh removal "$packages_before"
   [ "$status" = 0 ] || fail "the removal ended with $status"
-  local left
-  left=$(diff <(echo "$packages_before") <(package_names)) ||
-    fail "the removal left the installed packages changed:"$'\n'"$left"
-  echo "the removal left the $(echo "$packages_before" | wc -l) packages that the root had before"
   echo "== autopkgtest"
-  sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends autopkgtest >/dev/null
-  sudo autopkgtest build/package/brightcolours_*.changes -- null 2>&1 | tail -n 20
+  tests/install/InTheCleanRoot.sh autopkgtest build/package/brightcolours_*.changes 2>&1 | tail -n 20
   [ "${PIPESTATUS[0]}" = 0 ] || fail "autopkgtest"
 }
 
@@ -90,9 +84,9 @@ lint() {
   [ "$status" = 0 ] || fail "scripts/lint ended with $status"
 }
 
-# The installed packages' names, one a line.
-package_names() { dpkg-query -W -f '${db:Status-Abbrev} ${Package}\n' | awk '$1 == "ii" { print $2 }' | sort; }
-packages_before=$(package_names)
+# The installed packages before the commands, which the removal must leave.
+packages_before=$(mktemp)
+tests/install/InTheCleanRoot.sh record "$packages_before"
 
 mark
 first=("$mark_packages" "$mark_kb" "$mark_bytes" "$mark_second")
