@@ -10,8 +10,8 @@ changes after the map. The program's window must end with its stored outer frame
 tiling manager, where the stock window's went), with at most one change after the map; where the
 manager says beforehand what frame it will draw, it is mapped there at once. Their managers are
 many packages (KWin alone pulls in much of KDE), so these tests have a label of their own
-(ctest --preset window-managers, after scripts/deps window-managers installs WINDOW_MANAGERS_PACKAGES of
-scripts/packages)."""
+(ctest --preset window-managers, after scripts/deps window-managers installs the list
+WINDOW_MANAGERS_PACKAGES of scripts/packages)."""
 
 import os
 import signal
